@@ -1,0 +1,42 @@
+// Bundles the page into dist/ at the served paths: one module script, one style sheet, the
+// document, and the static files (icons, favicon, manifest) copied as they are.
+import { build } from 'esbuild';
+import { cpSync, existsSync, mkdirSync, rmSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import path from 'node:path';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+const page = path.join(root, 'page');
+const dist = path.join(root, 'dist');
+
+export const SERVED = {
+  script: 'assets/index-DTTNLItR.js',
+  styles: 'assets/index-RNG5HH_t.css',
+};
+
+export async function bundlePage({ minify = true } = {}) {
+  rmSync(dist, { recursive: true, force: true });
+  mkdirSync(path.join(dist, 'assets'), { recursive: true });
+  const common = { bundle: true, minify, legalComments: 'none', logLevel: 'warning', charset: 'utf8' };
+  await build({
+    ...common,
+    entryPoints: [path.join(page, 'main.js')],
+    outfile: path.join(dist, SERVED.script),
+    format: 'esm',
+    target: 'es2022',
+  });
+  await build({
+    ...common,
+    entryPoints: [path.join(page, 'styles', 'index.css')],
+    outfile: path.join(dist, SERVED.styles),
+  });
+  cpSync(path.join(page, 'index.html'), path.join(dist, 'index.html'));
+  for (const [from, to] of [['assets', 'assets'], ['public', '.']]) {
+    const source = path.join(page, from);
+    if (existsSync(source)) cpSync(source, path.join(dist, to), { recursive: true });
+  }
+}
+
+if (process.argv[1] === fileURLToPath(import.meta.url)) {
+  await bundlePage({ minify: !process.argv.includes('--no-minify') });
+}

@@ -1,0 +1,27 @@
+// Installs a jsdom window's globals (document, window, localStorage, …) for page modules,
+// which read them at call time. Returns the JSDOM so a test can inspect or replace it.
+import { JSDOM } from 'jsdom';
+import { readFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+
+const PAGE_DOCUMENT = fileURLToPath(new URL('../../../page/index.html', import.meta.url));
+const GLOBALS = ['window', 'document', 'localStorage', 'navigator', 'HTMLElement', 'Element', 'Node',
+  'Event', 'CustomEvent', 'MouseEvent', 'getComputedStyle', 'requestAnimationFrame', 'alert', 'confirm'];
+
+// html: mark-up of the body, or the real page document when omitted.
+export function installDom({ html, url = 'app://qingribu/index.html' } = {}) {
+  const markup = html ?? readFileSync(PAGE_DOCUMENT, 'utf8').replace(/<script[^>]*><\/script>/g, '');
+  const dom = new JSDOM(markup.includes('<html') ? markup : `<!doctype html><html><body>${markup}</body></html>`, {
+    url: url.startsWith('app:') ? 'https://qingribu.test/index.html' : url,
+    pretendToBeVisual: true,
+  });
+  for (const name of GLOBALS) {
+    const value = dom.window[name];
+    Object.defineProperty(globalThis, name, {
+      value: typeof value === 'function' && /^[a-z]/.test(name) ? value.bind(dom.window) : value,
+      configurable: true,
+      writable: true,
+    });
+  }
+  return dom;
+}

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: host unit tests, page logic (jsdom),
+# page layout in Chromium, and the real app end to end on a virtual display with a private D-Bus.
+# Ends with one line "N passed, M failed".
+set -uo pipefail
+cd "$(dirname "$0")/.."
+logs=artifacts/test-logs
+mkdir -p "$logs"
+
+scripts/install-deps.sh || { echo "0 passed, 1 failed"; exit 1; }
+if ! scripts/build.sh release || ! scripts/build.sh test; then
+  echo "build failed"; echo "0 passed, 1 failed"; exit 1
+fi
+
+passed=0 failed=0
+
+count_ctest() {  # "100% tests passed, 0 tests failed out of 42"
+  local line; line=$(grep -E 'tests failed out of' "$1" | tail -n1)
+  [ -n "$line" ] || return 1
+  local f t; f=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$line")
+  t=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
+  passed=$((passed + t - f)); failed=$((failed + f))
+}
+
+count_tap() {  # node's TAP summary: "# pass N" / "# fail N"
+  local p f
+  p=$(grep -E '^# pass [0-9]+' "$1" | tail -n1 | awk '{print $3}')
+  f=$(grep -E '^# fail [0-9]+' "$1" | tail -n1 | awk '{print $3}')
+  [ -n "$p" ] && [ -n "$f" ] || return 1
+  passed=$((passed + p)); failed=$((failed + f))
+}
+
+run_suite() {  # name, counter, command...
+  local name=$1 counter=$2; shift 2
+  echo "== $name"
+  "$@" >"$logs/$name.log" 2>&1
+  local status=$?
+  if ! "$counter" "$logs/$name.log"; then
+    echo "   $name produced no test summary (exit $status); see $logs/$name.log"
+    tail -n 30 "$logs/$name.log"
+    failed=$((failed + 1)); return
+  fi
+  if [ "$status" -ne 0 ]; then
+    grep -E '^not ok|Failed|FAILED|# Subtest' "$logs/$name.log" | grep -E 'not ok|Failed|FAILED' | head -n 40
+  fi
+  echo "   exit $status; running total: $passed passed, $failed failed"
+}
+
+run_suite host count_ctest ctest --test-dir out/release --output-on-failure
+run_suite page count_tap node --test --test-reporter=tap tests/page/
+run_suite browser count_tap node --test --test-reporter=tap --test-concurrency=1 tests/browser/
+run_suite e2e count_tap scripts/with-desktop-session.sh node --test --test-reporter=tap --test-concurrency=1 tests/e2e/
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,82 @@
+// The Today view: today's schedule rows with their reminder buttons, the task overview, this week's
+// milestones and (drawn by the reminders module) today's reminders. Rebuilt whole on every drawing.
+import { AppState } from '../foundation/app-state.js';
+import { now } from '../foundation/clock.js';
+import { formatDate } from '../foundation/dates.js';
+import { escapeHtml } from '../foundation/escape.js';
+import { renderTodayAlarms } from '../reminders/alarms-card.js';
+import { milestoneKey } from './milestone-key.js';
+import { taskCard } from './task-card.js';
+import { asText, recordsOf } from './record-fields.js';
+import { categoryColor, dayFilterMatches, matchingReminderIndex, slotStart } from './schedule-math.js';
+import { milestoneMark, sortMilestones, weekMilestones } from './week-milestones.js';
+
+function scheduleRow(entry, index, added) {
+  const color = categoryColor(entry.type);
+  const content = asText(entry.content);
+  const title = added ? '已加入今日提醒' : '加入今日提醒';
+  return (
+    `<div class="slot" style="border-left:4px solid ${color}">` +
+    `<span class="time">${escapeHtml(asText(entry.time))}</span>` +
+    `<span class="txt">${escapeHtml(asText(entry.emoji) || '📌')} ${escapeHtml(content)}</span>` +
+    `<span class="type" style="background:${color}22;color:${color}">${escapeHtml(asText(entry.type))}</span>` +
+    `<button type="button" class="add-alarm-btn${added ? ' added' : ''}" data-idx="${index}" title="${title}">` +
+    `${added ? '✓' : '🔔'}</button></div>`
+  );
+}
+
+function drawSchedule(today) {
+  const box = document.getElementById('todaySchedule');
+  let shown = 0;
+  let rows = '';
+  for (const { record, index } of recordsOf(AppState.schedule)) {
+    if (!dayFilterMatches(record.day, today)) continue;
+    shown += 1;
+    const added = matchingReminderIndex(AppState.alarms, slotStart(record.time), asText(record.content)) >= 0;
+    rows += scheduleRow(record, index, added);
+  }
+  if (box) box.innerHTML = rows;
+  const tag = document.getElementById('todayProgressTag');
+  if (tag) tag.textContent = `${shown} 项`;
+}
+
+function drawTasks() {
+  const tasks = recordsOf(AppState.tasks);
+  const box = document.getElementById('todayTasks');
+  if (box) box.innerHTML = tasks.map(({ record }) => `<div class="task">${taskCard(record)}</div>`).join('');
+  const tag = document.getElementById('todayTaskTag');
+  if (tag) tag.textContent = `${tasks.length} 项`;
+}
+
+function milestoneRow({ milestone, done }, todayText) {
+  const date = asText(milestone.date);
+  const due = date <= todayText;
+  const action = due
+    ? `<button type="button" class="btn small${done ? ' soft' : ''}" data-milestone="${escapeHtml(milestoneKey(milestone))}" ` +
+      `style="padding:5px 10px">${done ? '已达成' : '标记达成'}</button>`
+    : '<span style="font-size:11px;color:#c4b391">未到期</span>';
+  return (
+    `<div class="milestone"><span class="m-date">${escapeHtml(date.slice(5))}</span>` +
+    `<span class="m-name">${milestoneMark(done, due)}${escapeHtml(asText(milestone.name))}</span>${action}</div>`
+  );
+}
+
+function drawMilestones(today) {
+  const box = document.getElementById('milestoneList');
+  if (!box) return;
+  const listed = sortMilestones(weekMilestones(AppState.shortTermMilestones, today), AppState.milestoneDone);
+  if (listed.length === 0) {
+    box.innerHTML = '<div style="font-size:13px;color:#c4b391;padding:6px 0">本周暂无里程碑</div>';
+    return;
+  }
+  const todayText = formatDate(today);
+  box.innerHTML = listed.map((item) => milestoneRow(item, todayText)).join('');
+}
+
+export function renderToday() {
+  const today = now();
+  drawSchedule(today);
+  drawTasks();
+  drawMilestones(today);
+  renderTodayAlarms();
+}

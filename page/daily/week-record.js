@@ -1,0 +1,77 @@
+// The week's check-in record and the streak, computed from the task list and the CheckMap. Pure:
+// today is an argument.
+import { addDays, formatDate, isoWeekday } from '../foundation/dates.js';
+import { asText, entryCount, readEntry, recordsOf } from './record-fields.js';
+import { percentOf } from './schedule-math.js';
+
+const WEEKDAY_LABELS = ['一', '二', '三', '四', '五', '六', '日'];
+
+export const RATE_GOOD = '#10b981';
+export const RATE_FAIR = 'var(--accent)';
+export const RATE_LOW = '#ef4444';
+
+export function rateColor(percent) {
+  if (percent >= 80) return RATE_GOOD;
+  if (percent >= 60) return RATE_FAIR;
+  return RATE_LOW;
+}
+
+// The ids of the current task list (records only), as text.
+export function taskIds(tasks) {
+  return recordsOf(tasks).map(({ record }) => asText(record.id));
+}
+
+// A day has a check-in once any task was ticked or unticked, deleted tasks included.
+export function hasCheckIn(taskCheck, date) {
+  return entryCount(readEntry(taskCheck, date)) > 0;
+}
+
+export function doneCount(ids, taskCheck, date) {
+  const day = readEntry(taskCheck, date);
+  return ids.filter((id) => readEntry(day, id) === true).length;
+}
+
+// Consecutive days with a check-in, counted back from today, or from yesterday while today has none.
+export function streakDays(taskCheck, today) {
+  let day = hasCheckIn(taskCheck, formatDate(today)) ? today : addDays(today, -1);
+  let streak = 0;
+  while (hasCheckIn(taskCheck, formatDate(day))) {
+    streak += 1;
+    day = addDays(day, -1);
+  }
+  return streak;
+}
+
+// Monday to Sunday of today's week: per-day records, totals T (tasks × 7), N (done), D (days with a
+// check-in), the rate P and the streak.
+export function weekRecord(tasks, taskCheck, today) {
+  const ids = taskIds(tasks);
+  const todayText = formatDate(today);
+  const monday = addDays(today, 1 - isoWeekday(today));
+  const days = WEEKDAY_LABELS.map((weekdayLabel, offset) => {
+    const date = addDays(monday, offset);
+    const text = formatDate(date);
+    const done = doneCount(ids, taskCheck, text);
+    return {
+      date: text,
+      weekdayLabel,
+      dayLabel: `${date.getMonth() + 1}.${date.getDate()}`,
+      total: ids.length,
+      done,
+      percent: percentOf(done, ids.length),
+      checkedIn: hasCheckIn(taskCheck, text),
+      isToday: text === todayText,
+      future: text > todayText,
+    };
+  });
+  const total = days.reduce((sum, day) => sum + day.total, 0);
+  const done = days.reduce((sum, day) => sum + day.done, 0);
+  return {
+    days,
+    total,
+    done,
+    checkInDays: days.filter((day) => day.checkedIn).length,
+    rate: percentOf(done, total),
+    streak: streakDays(taskCheck, today),
+  };
+}

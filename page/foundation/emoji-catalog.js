@@ -1,0 +1,48 @@
+// The icon picker's emoji, in the order offered: e is the emoji, l its label.
+import { deepFreeze } from './deep-freeze.js';
+
+const VS16 = '\uFE0F'; // emoji presentation selector, part of the text where present
+const FAMILY = '\u{1F468}\u200D\u{1F469}\u200D\u{1F467}'; // man, woman, girl joined by two ZWJs
+
+export const emojiCatalog = deepFreeze([
+  { e: '🌅', l: '起床' },
+  { e: '🛌', l: '睡觉' },
+  { e: '😴', l: '午休' },
+  { e: '🚿', l: '洗漱' },
+  { e: '\u{1F37D}' + VS16, l: '吃饭' },
+  { e: '🍳', l: '早餐' },
+  { e: '🍱', l: '午餐' },
+  { e: '🍲', l: '晚餐' },
+  { e: '📖', l: '晨读' },
+  { e: '📚', l: '阅读' },
+  { e: '\u270F' + VS16, l: '写作' },
+  { e: '🔢', l: '口算' },
+  { e: '🔤', l: '英语' },
+  { e: '📝', l: '作业' },
+  { e: '🧮', l: '数学' },
+  { e: '🎨', l: '画画' },
+  { e: '\u2702' + VS16, l: '手工' },
+  { e: '🎵', l: '音乐' },
+  { e: '🎹', l: '弹琴' },
+  { e: '💃', l: '跳舞' },
+  { e: '💪', l: '锻炼' },
+  { e: '🏃', l: '跑步' },
+  { e: '🤸', l: '跳绳' },
+  { e: '🚴', l: '骑车' },
+  { e: '🏀', l: '球类' },
+  { e: '🏊', l: '游泳' },
+  { e: '\u26F0' + VS16, l: '爬山' },
+  { e: '🧸', l: '玩耍' },
+  { e: '📺', l: '电视' },
+  { e: '🎮', l: '游戏' },
+  { e: '📱', l: '平板' },
+  { e: FAMILY, l: '亲子' },
+  { e: '🎬', l: '动画' },
+  { e: '🧹', l: '家务' },
+  { e: '🔬', l: '科学' },
+  { e: '\u265F' + VS16, l: '围棋' },
+  { e: '\u{1F58C}' + VS16, l: '书法' },
+  { e: '🚗', l: '出门' },
+  { e: '💻', l: '电脑' },
+  { e: '🎥', l: '视频' },
+]);

@@ -1,0 +1,60 @@
+// The header's date badge with the days-together count, and the running clock inside it.
+import { AppState } from './app-state.js';
+import { now, nowMs } from './clock.js';
+import { DAY_MS, pad2, todayString, weekdayName } from './dates.js';
+import { asText, isRecord } from './record-text.js';
+
+export const DEFAULT_START_DATE = '2026-08-01';
+
+// Midnight UTC of a YYYY-MM-DD date, or NaN when the text is no such date.
+function utcMidnight(date) {
+  const match = /^(\d{4})-(\d{2})-(\d{2})$/.exec(date);
+  if (!match) return NaN;
+  const [year, month, day] = [Number(match[1]), Number(match[2]) - 1, Number(match[3])];
+  const ms = Date.UTC(year, month, day);
+  const check = new Date(ms);
+  return check.getUTCMonth() === month && check.getUTCDate() === day ? ms : NaN;
+}
+
+// Whole days from midnight UTC of the start date to the instant, counting the start day as 1.
+// Not clamped: before the start date the count is 0 or negative. An unreadable start date counts
+// from the default one rather than showing "NaN".
+export function daysTogether(startDate, instantMs) {
+  let start = utcMidnight(asText(startDate));
+  if (Number.isNaN(start)) start = utcMidnight(DEFAULT_START_DATE);
+  return Math.floor((instantMs - start) / DAY_MS) + 1;
+}
+
+function profileStartDate() {
+  const profile = AppState.profile;
+  const startDate = isRecord(profile) ? asText(profile.startDate) : '';
+  return startDate !== '' ? startDate : DEFAULT_START_DATE;
+}
+
+// The local date the badge shows, so the clock can tell when midnight has passed.
+let renderedDate = null;
+
+export function renderDateBadge() {
+  const badge = document.getElementById('dateBadge');
+  if (!badge) return;
+  renderedDate = todayString();
+  const count = daysTogether(profileStartDate(), nowMs());
+  badge.textContent = `📅 ${renderedDate} ${weekdayName()} · 已陪伴你 ${count} 天 `;
+  const clock = document.createElement('span');
+  clock.id = 'clock';
+  clock.className = 'clock';
+  badge.appendChild(clock);
+  tickClock();
+}
+
+// Writes the local time; past midnight it redraws the whole badge so the date is today's.
+export function tickClock() {
+  const clock = document.getElementById('clock');
+  if (!clock) return;
+  if (renderedDate !== null && todayString() !== renderedDate) {
+    renderDateBadge();
+    return;
+  }
+  const time = now();
+  clock.textContent = pad2(time.getHours()) + ':' + pad2(time.getMinutes()) + ':' + pad2(time.getSeconds());
+}

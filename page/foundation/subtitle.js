@@ -1,0 +1,36 @@
+// The header subtitle: the profile in one line (the settings draft's while one exists).
+import { AppState, getDraft } from './app-state.js';
+import { renderCategoryBadges } from './category-badges.js';
+import { ageInYears } from './dates.js';
+import { escapeHtml } from './escape.js';
+import { asText, isRecord } from './record-text.js';
+
+// "小明 · 男 · 8岁 · 始于2026.08.01 · 三年级", or empty text when there is no name.
+export function subtitleText(profile) {
+  if (!isRecord(profile)) return '';
+  const name = asText(profile.name);
+  if (name === '') return '';
+  const parts = [name];
+  const gender = asText(profile.gender);
+  if (gender !== '') parts.push(gender);
+  const age = ageInYears(asText(profile.birthday));
+  if (age !== '') parts.push(age + '岁');
+  const startDate = asText(profile.startDate);
+  if (startDate !== '') parts.push('始于' + startDate.replaceAll('-', '.'));
+  const stage = asText(profile.stage);
+  if (stage !== '') parts.push(stage);
+  return parts.join(' · ');
+}
+
+export function renderSubtitle() {
+  const element = document.getElementById('subTitle');
+  if (!element) return;
+  const draft = getDraft();
+  const text = subtitleText(draft ? draft.profile : AppState.profile);
+  if (text === '') {
+    element.textContent = '';
+    return;
+  }
+  element.innerHTML = '<span class="sub-ic">👤</span>' + escapeHtml(text);
+  renderCategoryBadges();
+}

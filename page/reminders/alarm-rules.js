@@ -1,0 +1,80 @@
+// Which reminders apply on a day and which are due in a minute. No DOM, no storage; the date comes in.
+import { now } from '../foundation/clock.js';
+import { isoWeekday, minuteKey } from '../foundation/dates.js';
+
+function isRecord(value) {
+  return value !== null && typeof value === 'object';
+}
+
+export function alarmActiveToday(alarm, date = now()) {
+  if (!isRecord(alarm) || alarm.enabled === false) return false;
+  const weekday = isoWeekday(date);
+  if (alarm.repeat === 'weekday') return weekday <= 5;
+  if (alarm.repeat === 'weekend') return weekday >= 6;
+  // "daily", "once" and anything unknown apply every day.
+  return true;
+}
+
+// Minutes after midnight of "H:MM" or "HH:MM" (surrounding blanks allowed), else null.
+// The scheduler compares these numbers, so "7:30" fires at 07:30 like "07:30".
+export function parseAlarmMinutes(time) {
+  if (typeof time !== 'string') return null;
+  const match = /^(\d{1,2}):(\d{2})$/.exec(time.trim());
+  if (!match) return null;
+  const hours = Number(match[1]);
+  const minutes = Number(match[2]);
+  if (hours > 23 || minutes > 59) return null;
+  return hours * 60 + minutes;
+}
+
+export function minutesOfDay(date) {
+  return date.getHours() * 60 + date.getMinutes();
+}
+
+// What the fired set remembers: the minute and the reminder's text. Neither list position nor
+// object identity survives edits (a removal shifts positions, a settings save replaces every
+// record), so a reminder is recognised by what it says. Two records with the same minute and
+// text are the same reminder twice: they fire together and share one entry.
+export function firedKey(alarm, key) {
+  const content = isRecord(alarm) ? alarm.content : '';
+  return key + '\n' + String(content ?? '');
+}
+
+// Every reminder active on `date` whose time is that minute and that has not fired in it yet.
+// `fired` is a Set of firedKey values for the minute keys of that day.
+export function dueAlarms(alarms, date, fired = new Set()) {
+  if (!Array.isArray(alarms)) return [];
+  const minute = minutesOfDay(date);
+  const key = minuteKey(date);
+  return alarms.filter(
+    (alarm) =>
+      alarmActiveToday(alarm, date) &&
+      parseAlarmMinutes(alarm.time) === minute &&
+      !fired.has(firedKey(alarm, key)),
+  );
+}
+
+// A "once" reminder is switched off after it fires. Another copy of the reminders (the settings
+// draft, or a list about to be saved from it) must follow, or saving it would switch the reminder
+// back on: this switches off, in place, the first enabled "once" record of `alarms` with the same
+// time and content as each fired one. Returns how many records it switched off.
+export function switchOffFiredOnce(alarms, firedAlarms) {
+  if (!Array.isArray(alarms) || !Array.isArray(firedAlarms)) return 0;
+  let count = 0;
+  for (const fired of firedAlarms) {
+    if (!isRecord(fired) || fired.repeat !== 'once') continue;
+    const match = alarms.find(
+      (alarm) =>
+        isRecord(alarm) &&
+        alarm.repeat === 'once' &&
+        alarm.enabled !== false &&
+        alarm.time === fired.time &&
+        alarm.content === fired.content,
+    );
+    if (match) {
+      match.enabled = false;
+      count += 1;
+    }
+  }
+  return count;
+}

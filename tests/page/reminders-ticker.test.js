@@ -1,0 +1,147 @@
+import { test, beforeEach, afterEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { installDom } from './helpers/dom-env.js';
+import { installFakeAlarmMedia } from './helpers/fake-alarm-media.js';
+import { AppState, resetDraftForTests, snapshotDraft } from '../../page/foundation/app-state.js';
+import { setClock } from '../../page/foundation/clock.js';
+import { formatDate, minuteKey } from '../../page/foundation/dates.js';
+import { resetAlarmTickerForTests, startAlarmTicker, tickAlarms } from '../../page/reminders/alarm-ticker.js';
+
+// 2026-07-24 is a Friday, 2026-07-25 a Saturday.
+const FRIDAY_MIDNIGHT = new Date(2026, 6, 24, 0, 0, 0).getTime();
+const at = (day, h, m, s = 0) => new Date(2026, 6, day, h, m, s).getTime();
+
+let media;
+
+beforeEach(() => {
+  const dom = installDom({ html: '<div id="todayAlarms"></div>' });
+  media = installFakeAlarmMedia(dom.window);
+  resetAlarmTickerForTests();
+  resetDraftForTests();
+});
+
+afterEach(() => {
+  resetAlarmTickerForTests();
+  setClock(null);
+});
+
+function tickAt(ms) {
+  setClock(() => ms);
+  tickAlarms();
+}
+
+const storedAlarms = () => JSON.parse(localStorage.getItem('qingribu_alarms_v1'));
+
+test('two days of ticks: each reminder fires once a day, on its days, all of a minute together', () => {
+  AppState.alarms = [
+    { time: '07:00', content: '起床', enabled: true, repeat: 'daily' },
+    { time: '07:00', content: '刷牙', enabled: true, repeat: 'daily' },
+    { time: '7:30', content: '早读', enabled: true, repeat: 'daily' },
+    { time: '12:00', content: '周末午饭', enabled: true, repeat: 'weekend' },
+    { time: '13:00', content: '午睡', enabled: true, repeat: 'weekday' },
+    { time: '15:00', content: '关掉的', enabled: false, repeat: 'daily' },
+    { time: '20:00', content: '交作业', enabled: true, repeat: 'once' },
+    null,
+    { time: 'abc', content: '乱写', enabled: true },
+  ];
+  const fired = [];
+  const tones = [];
+  for (let s = 0; s < 2 * 86400; s += 1) {
+    const ms = FRIDAY_MIDNIGHT + s * 1000;
+    const seen = media.notifications.length;
+    const heard = media.oscillators.length;
+    tickAt(ms);
+    const when = `${formatDate(new Date(ms))} ${minuteKey(new Date(ms))}:${String(s % 60).padStart(2, '0')}`;
+    for (const n of media.notifications.slice(seen)) fired.push(`${when} ${n.title} / ${n.body}`);
+    if (media.oscillators.length > heard) tones.push(when);
+  }
+  assert.deepEqual(fired, [
+    '2026-07-24 07:00:00 ⏰ 起床 / 提醒时间 07:00',
+    '2026-07-24 07:00:00 ⏰ 刷牙 / 提醒时间 07:00',
+    '2026-07-24 07:30:00 ⏰ 早读 / 提醒时间 7:30',
+    '2026-07-24 13:00:00 ⏰ 午睡 / 提醒时间 13:00',
+    '2026-07-24 20:00:00 ⏰ 交作业 / 提醒时间 20:00',
+    '2026-07-25 07:00:00 ⏰ 起床 / 提醒时间 07:00',
+    '2026-07-25 07:00:00 ⏰ 刷牙 / 提醒时间 07:00',
+    '2026-07-25 07:30:00 ⏰ 早读 / 提醒时间 7:30',
+    '2026-07-25 12:00:00 ⏰ 周末午饭 / 提醒时间 12:00',
+  ]);
+  // One tone (and one vibration) per firing minute, however many reminders share it.
+  assert.deepEqual(tones, [
+    '2026-07-24 07:00:00', '2026-07-24 07:30:00', '2026-07-24 13:00:00', '2026-07-24 20:00:00',
+    '2026-07-25 07:00:00', '2026-07-25 07:30:00', '2026-07-25 12:00:00',
+  ]);
+  assert.equal(media.oscillators.length, tones.length);
+  assert.equal(media.vibrations.length, tones.length);
+  assert.equal(media.contexts.length, 1);
+
+  assert.equal(AppState.alarms[6].enabled, false);
+  assert.deepEqual(storedAlarms()[6], { time: '20:00', content: '交作业', enabled: false, repeat: 'once' });
+  assert.equal(storedAlarms().filter((a) => a?.enabled === false).length, 2, 'only the once reminder changed');
+});
+
+test('a minute fires once per date: later ticks in it do not, the next date does', () => {
+  AppState.alarms = [{ time: '09:00', content: '练琴', enabled: true, repeat: 'daily' }];
+  tickAt(at(24, 9, 0, 1));
+  tickAt(at(24, 9, 0, 1));
+  tickAt(at(24, 9, 0, 59));
+  assert.equal(media.notifications.length, 1);
+  // The page slept through midnight and wakes in the same minute of the next day.
+  tickAt(at(25, 9, 0, 20));
+  assert.equal(media.notifications.length, 2);
+});
+
+test('a reminder stored during its own minute fires at the next tick, even after another fired in it', () => {
+  AppState.alarms = [{ time: '09:00', content: '练琴', enabled: true, repeat: 'daily' }];
+  tickAt(at(24, 9, 0, 5));
+  AppState.alarms = [
+    { time: '09:00', content: '练琴', enabled: true, repeat: 'daily' },
+    { time: '9:00', content: '喝水', enabled: true, repeat: 'daily' },
+  ];
+  tickAt(at(24, 9, 0, 6));
+  tickAt(at(24, 9, 0, 7));
+  assert.deepEqual(media.notifications.map((n) => n.title), ['⏰ 练琴', '⏰ 喝水']);
+  assert.equal(media.oscillators.length, 2);
+});
+
+test('a fired "once" reminder stays off when an older settings draft is saved', () => {
+  AppState.alarms = [
+    { time: '20:00', content: '交作业', enabled: true, repeat: 'once' },
+    { time: '21:00', content: '洗澡', enabled: true, repeat: 'daily' },
+  ];
+  const draft = snapshotDraft();
+  tickAt(at(24, 20, 0, 3));
+  assert.equal(media.notifications.length, 1);
+  assert.equal(storedAlarms()[0].enabled, false);
+  assert.equal(draft.alarms[0].enabled, false);
+  assert.equal(draft.alarms[1].enabled, true);
+
+  // What a settings save does: the draft's reminders become the stored ones.
+  AppState.alarms = structuredClone(draft.alarms);
+  tickAt(at(25, 20, 0, 3));
+  assert.equal(media.notifications.length, 1);
+});
+
+test('the ticker starts once and its first tick, a second after a start at 09:00:30, fires 09:00', (t) => {
+  t.mock.timers.enable({ apis: ['setInterval', 'Date'], now: at(24, 9, 0, 30) });
+  setClock(null);
+  AppState.alarms = [{ time: '09:00', content: '练琴', enabled: true, repeat: 'daily' }];
+  startAlarmTicker();
+  const timer = window.__alarmTimer;
+  startAlarmTicker();
+  assert.equal(window.__alarmTimer, timer);
+  t.mock.timers.tick(999);
+  assert.equal(media.notifications.length, 0);
+  t.mock.timers.tick(1);
+  assert.deepEqual(media.notifications, [{ title: '⏰ 练琴', body: '提醒时间 09:00' }]);
+  t.mock.timers.tick(40000);
+  assert.equal(media.notifications.length, 1);
+});
+
+test('odd reminder lists never stop the ticker', () => {
+  for (const alarms of [undefined, 'x', [1, 'a', null, { time: ['09:00'] }, { time: '09:00', content: null }]]) {
+    AppState.alarms = alarms;
+    assert.doesNotThrow(() => tickAt(at(24, 9, 0, 1)));
+  }
+  assert.deepEqual(media.notifications, [{ title: '⏰ ', body: '提醒时间 09:00' }]);
+});

@@ -1,0 +1,92 @@
+// Launches the real qingribu executable (test build, driven through WebDriver automation)
+// inside the desktop session, and restarts it on the same XDG data to test persistence.
+import { existsSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import { sessionPaths, waitFor } from './session.mjs';
+import { createSession, startWebDriver } from './webdriver.mjs';
+
+const root = fileURLToPath(new URL('../../../', import.meta.url));
+export const APP_URL = 'app://qingribu/index.html';
+
+/** The test build's executable; QINGRIBU_APP overrides it. */
+export function appBinary() {
+  const binary = process.env.QINGRIBU_APP || `${root}out/test/host/gtk/qingribu`;
+  if (!existsSync(binary)) {
+    throw new Error(
+      `No app executable at ${binary}: build it with scripts/build.sh test ` +
+        '(cmake -S . -B out/test -DQINGRIBU_TEST_BUILD=ON) or set QINGRIBU_APP',
+    );
+  }
+  return binary;
+}
+
+/**
+ * Runs `fn(...args)` in the page and gives back its result, awaiting a returned promise.
+ * A rejection or throw comes back as {error: message} instead of failing the call, so tests can
+ * compare error texts. `fn` is serialised: it may use only its arguments and page globals.
+ */
+export async function inPage(driver, fn, ...args) {
+  const outcome = await driver.executeScript(
+    `const fn = (${fn}); const args = arguments[0];
+     const message = (e) => (typeof e === 'string' ? e : e && e.message !== undefined ? e.message : String(e));
+     try {
+       return Promise.resolve(fn(...args)).then((value) => ({ value }), (e) => ({ error: message(e) }));
+     } catch (e) {
+       return { error: message(e) };
+     }`,
+    args,
+  );
+  return outcome;
+}
+
+/** Like inPage, but a rejection fails the test with the page's message. */
+export async function evaluate(driver, fn, ...args) {
+  const outcome = await inPage(driver, fn, ...args);
+  if ('error' in outcome) throw new Error(`page script failed: ${outcome.error}`);
+  return outcome.value ?? null;
+}
+
+async function startOnce() {
+  const binary = appBinary();
+  const webDriver = await startWebDriver();
+  let driver;
+  try {
+    driver = await createSession(webDriver.url, binary, ['--automation']);
+    await waitFor(
+      async () =>
+        (await driver.executeScript('return document.readyState')) === 'complete' &&
+        (await driver.getCurrentUrl()) === APP_URL,
+      { timeoutMs: 20000, what: `the window to load ${APP_URL}` },
+    );
+  } catch (error) {
+    await webDriver.stop();
+    throw new Error(`${error.message}\nWebKitWebDriver log:\n${webDriver.log().slice(-4000)}`);
+  }
+  return { driver, webDriver };
+}
+
+/**
+ * Starts the app; returns a handle with the WebDriver `driver`, `restart()` (close the process and
+ * start it again on the same profile, as a user would) and `close()`.
+ */
+export async function launchApp() {
+  sessionPaths();
+  let current = await startOnce();
+  const stop = async () => {
+    try {
+      await current.driver.quit();
+    } finally {
+      await current.webDriver.stop();
+    }
+  };
+  return {
+    get driver() {
+      return current.driver;
+    },
+    async restart() {
+      await stop();
+      current = await startOnce();
+    },
+    close: stop,
+  };
+}

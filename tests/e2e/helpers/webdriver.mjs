@@ -1,0 +1,82 @@
+// Starts WebKitWebDriver on a free port and opens a WebDriver session that launches a
+// WebKitGTK program (the app's test build) with the given arguments.
+import { spawn } from 'node:child_process';
+import { createServer } from 'node:net';
+import { Capabilities, WebDriver } from 'selenium-webdriver';
+import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
+
+const DRIVER = '/usr/bin/WebKitWebDriver';
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.unref();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+async function waitUntilListening(url, child, timeoutMs = 10000) {
+  const end = Date.now() + timeoutMs;
+  while (Date.now() < end) {
+    if (child.exitCode !== null) throw new Error(`WebKitWebDriver exited with status ${child.exitCode}`);
+    try {
+      const response = await fetch(`${url}/status`);
+      if (response.ok) return;
+    } catch {
+      // not listening yet
+    }
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  throw new Error(`WebKitWebDriver did not answer on ${url} within ${timeoutMs} ms`);
+}
+
+/**
+ * Starts the driver in a process group of its own, so stopping it also ends any program it
+ * launched and did not close.
+ */
+export async function startWebDriver() {
+  const port = await freePort();
+  const child = spawn(DRIVER, [`--port=${port}`], { detached: true, stdio: ['ignore', 'ignore', 'pipe'] });
+  let log = '';
+  child.stderr.on('data', (chunk) => {
+    log += chunk;
+  });
+  const url = `http://127.0.0.1:${port}`;
+  await waitUntilListening(url, child);
+  return {
+    url,
+    log: () => log,
+    async stop() {
+      if (child.exitCode !== null) return;
+      const exited = new Promise((resolve) => child.once('exit', resolve));
+      try {
+        process.kill(-child.pid, 'SIGTERM');
+      } catch {
+        return; // already gone
+      }
+      const timer = setTimeout(() => {
+        try {
+          process.kill(-child.pid, 'SIGKILL');
+        } catch {
+          // already gone
+        }
+      }, 3000);
+      await exited;
+      clearTimeout(timer);
+    },
+  };
+}
+
+/**
+ * A WebDriver session whose browser is `binary args...`. Selenium's Builder insists on a
+ * browser name, which WebKitWebDriver would then match against the program's own name, so
+ * the session is created directly with only the WebKitGTK options.
+ */
+export function createSession(driverUrl, binary, args) {
+  const capabilities = new Capabilities({ 'webkitgtk:browserOptions': { binary, args } });
+  return WebDriver.createSession(new Executor(new HttpClient(driverUrl)), capabilities);
+}

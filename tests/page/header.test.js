@@ -1,0 +1,93 @@
+import { test, beforeEach, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { installDom } from './helpers/dom-env.js';
+import { setClock } from '../../page/foundation/clock.js';
+import { AppState, resetDraftForTests, snapshotDraft } from '../../page/foundation/app-state.js';
+import { installViewHooks } from '../../page/foundation/view-hooks.js';
+import { renderSubtitle } from '../../page/foundation/subtitle.js';
+import { renderCategoryBadges } from '../../page/foundation/category-badges.js';
+
+const sharesSeen = [];
+// Shares stand-in: 学习 and an unknown type only, so 运动 and 休息 must read 0.
+installViewHooks({
+  categoryShares(schedule) {
+    sharesSeen.push(schedule);
+    return [
+      { id: '学习', minutes: 30, share: 25 },
+      { id: '自定义', minutes: 90, share: 75 },
+    ];
+  },
+});
+setClock(() => new Date(2026, 7, 31, 10).getTime());
+after(() => setClock(null));
+
+beforeEach(() => {
+  installDom();
+  resetDraftForTests();
+  sharesSeen.length = 0;
+  AppState.schedule = [{ time: '08:00-08:30', type: '学习' }];
+  AppState.profile = null;
+});
+
+const subtitle = () => document.getElementById('subTitle');
+
+test('subtitle shows the profile after the icon as text, and redraws the badges', async (t) => {
+  const cases = [
+    { profile: { name: '小明' }, text: '小明' },
+    { profile: { name: '小明', gender: '', birthday: '', startDate: '', stage: '' }, text: '小明' },
+    { profile: { name: '<b>"A&B"</b>', stage: '初一' }, text: '<b>"A&B"</b> · 初一' },
+    { profile: { name: '小红', gender: '女', birthday: '2020-09-01' }, text: '小红 · 女 · 5岁' },
+    { profile: { name: 7, stage: ['x'] }, text: '7' },
+  ];
+  for (const { profile, text } of cases) {
+    await t.test(text, () => {
+      AppState.profile = profile;
+      renderSubtitle();
+      assert.equal(subtitle().querySelector('span.sub-ic').textContent, '👤');
+      assert.equal(subtitle().textContent, '👤' + text);
+      assert.equal(subtitle().children.length, 1);
+      assert.equal(document.querySelectorAll('#catBadges .cat-badge').length, 4);
+    });
+  }
+});
+
+test('no name gives an empty subtitle whatever else the profile holds', () => {
+  for (const profile of [null, { gender: '男', stage: '三年级', startDate: '2026-08-01' }, { name: '' }, 'text', []]) {
+    AppState.profile = profile;
+    subtitle().textContent = 'old';
+    renderSubtitle();
+    assert.equal(subtitle().innerHTML, '', JSON.stringify(profile));
+  }
+  assert.equal(sharesSeen.length, 0);
+});
+
+test('badges: one per category in table order, missing shares read 0, colours at two alphas', () => {
+  renderCategoryBadges();
+  const badges = [...document.querySelectorAll('#catBadges span.cat-badge')];
+  assert.deepEqual(badges.map((b) => b.textContent), ['学习25%', '运动0%', '娱乐0%', '休息0%']);
+  assert.equal(badges[0].getAttribute('style'), 'background:#2563eb33;color:#fff;border:1px solid #2563eb80');
+  assert.equal(badges[3].getAttribute('style'), 'background:#7c3aed33;color:#fff;border:1px solid #7c3aed80');
+  assert.equal(sharesSeen[0], AppState.schedule);
+});
+
+test('while a draft exists the header shows its profile and schedule', () => {
+  AppState.profile = { name: '小明', stage: '三年级' };
+  const draft = snapshotDraft();
+  draft.profile.name = '小明明';
+  draft.schedule.push({ time: '09:00-10:00', type: '运动' });
+  renderSubtitle();
+  assert.equal(subtitle().textContent, '👤小明明 · 三年级');
+  assert.equal(sharesSeen.at(-1), draft.schedule);
+  // A draft profile without a name empties the subtitle even though the stored one has a name.
+  draft.profile.name = '';
+  renderSubtitle();
+  assert.equal(subtitle().textContent, '');
+});
+
+test('header renderers do nothing when their element is missing', () => {
+  installDom({ html: '<div></div>' });
+  AppState.profile = { name: '小明' };
+  renderSubtitle();
+  renderCategoryBadges();
+  assert.equal(document.body.innerHTML, '<div></div>');
+});

@@ -1,0 +1,128 @@
+import { test, beforeEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { installDom } from './helpers/dom-env.js';
+import { AppState, resetDraftForTests, snapshotDraft } from '../../page/foundation/app-state.js';
+import { printModules } from '../../page/daily/print-modules.js';
+
+const byId = (id) => document.getElementById(id);
+let printed;
+let alerts;
+
+function setUp({ profile = null, schedule = [], tasks = [], milestones = [] } = {}) {
+  Object.assign(AppState, { profile, schedule, tasks, shortTermMilestones: milestones });
+}
+
+function sheet() {
+  const area = byId('printModuleArea');
+  return {
+    parts: [...area.children].map((el) => el.className),
+    titles: [...area.querySelectorAll('.pm-block > h2.pm-title')].map((h) => h.textContent),
+    tables: [...area.querySelectorAll('.pm-block > table.pm-table')].map((table) =>
+      [...table.querySelectorAll('tr')].map((tr) => [...tr.children].map((cell) => `${cell.tagName === 'TH' ? '#' : ''}${cell.textContent}`))),
+  };
+}
+
+function tick(boxes) {
+  for (const id of ['printSchedule', 'printTasks', 'printMilestones']) byId(id).checked = boxes.includes(id);
+}
+
+beforeEach(() => {
+  installDom();
+  resetDraftForTests();
+  printed = 0;
+  alerts = [];
+  window.print = () => { printed += 1; };
+  window.alert = (message) => alerts.push(message);
+});
+
+test('all three modules: header, one table per module in order, footer; no name reads 我', () => {
+  setUp({
+    schedule: [
+      { time: '08:00-09:00', content: '上课', emoji: '✏️', type: '学习', day: '工作日' },
+      { time: '21:00', content: '睡觉' },
+      { content: '只有内容', day: '' },
+    ],
+    tasks: [{ id: 't1', name: '阅读', target: '≥5页', emoji: '📖' }, { id: 't2' }],
+    milestones: [{ date: '2026-08-15', name: '学会游泳' }],
+  });
+  AppState.milestoneDone = { '2026-08-15||学会游泳': true };
+  printModules();
+  const { parts, titles, tables } = sheet();
+  assert.deepEqual(parts, ['pm-header', 'pm-block', 'pm-block', 'pm-block', 'pm-footer']);
+  assert.deepEqual(titles, ['我 的作息表', '我 的每日任务', '我 的短期里程碑']);
+  assert.deepEqual(tables, [
+    [['#重复', '#时间', '#内容', '#分类'], ['工作日', '08:00-09:00', '✏️ 上课', '学习'], ['每天', '21:00', ' 睡觉', ''], ['每天', '', ' 只有内容', '']],
+    [['#任务', '#目标'], ['阅读', '≥5页'], ['', '']],
+    [['#截止日期', '#目标'], ['2026-08-15', '学会游泳']],
+  ]);
+  const logo = byId('printModuleArea').querySelector('.pm-header > img.pm-logo');
+  assert.equal(logo.getAttribute('src'), './assets/icons/icon-192.png');
+  assert.equal(logo.getAttribute('alt'), '');
+  assert.equal(byId('printModuleArea').querySelector('.pm-header > span.pm-brand').textContent, '晴日簿');
+  assert.equal(byId('printModuleArea').querySelector('.pm-footer').textContent, '晴日簿 · 数据保存在本浏览器（设置与记录）');
+  assert.equal(printed, 1);
+});
+
+test('only the tasks box ticked: header, the task table and the footer', () => {
+  setUp({ profile: { name: '小明' }, schedule: [{ time: '08:00-09:00', content: 'x' }], tasks: [{ name: '跳绳', target: '100个' }] });
+  tick(['printTasks']);
+  printModules();
+  assert.deepEqual(sheet().parts, ['pm-header', 'pm-block', 'pm-footer']);
+  assert.deepEqual(sheet().titles, ['小明 的每日任务']);
+});
+
+test('texts are escaped: names, records and the footer stay text', () => {
+  setUp({
+    profile: { name: '<img src=x onerror="boom()">' },
+    schedule: [{ time: '<b>8</b>', content: '</td><script>x()</script>', emoji: '&amp;', type: '"q"', day: "it's" }],
+    milestones: [{ date: 20260815, name: null }, null, 'text'],
+  });
+  document.querySelector('footer').textContent = '  <i>页脚</i> & more  ';
+  tick(['printSchedule', 'printMilestones']);
+  printModules();
+  const area = byId('printModuleArea');
+  assert.equal(area.querySelectorAll('script, b, i, img').length, 1); // only the logo
+  assert.deepEqual(sheet().titles, ['<img src=x onerror="boom()"> 的作息表', '<img src=x onerror="boom()"> 的短期里程碑']);
+  assert.deepEqual(sheet().tables[0][1], ["it's", '<b>8</b>', '&amp; </td><script>x()</script>', '"q"']);
+  assert.deepEqual(sheet().tables[1].slice(1), [['20260815', '']]);
+  assert.equal(area.querySelector('.pm-footer').textContent, '<i>页脚</i> & more');
+});
+
+test('no box ticked: an alert, and the print area, the body and the dialog are left alone', () => {
+  setUp({ tasks: [{ name: 'x' }] });
+  byId('printModuleArea').innerHTML = '<p id="old">previous sheet</p>';
+  tick([]);
+  printModules();
+  assert.deepEqual(alerts, ['请至少勾选一个要打印的模块']);
+  assert.equal(byId('printModuleArea').innerHTML, '<p id="old">previous sheet</p>');
+  assert.equal(document.body.classList.contains('printing-module'), false);
+  assert.equal(printed, 0);
+});
+
+test('print mode lasts until afterprint, and the listener goes with it', () => {
+  setUp();
+  window.print = () => {
+    printed += 1;
+    assert.equal(document.body.classList.contains('printing-module'), true);
+  };
+  printModules();
+  assert.equal(printed, 1);
+  assert.equal(document.body.classList.contains('printing-module'), true);
+  window.dispatchEvent(new window.Event('afterprint'));
+  assert.equal(document.body.classList.contains('printing-module'), false);
+  // A later ordinary print is not limited to the sheet.
+  document.body.classList.add('printing-module');
+  window.dispatchEvent(new window.Event('afterprint'));
+  assert.equal(document.body.classList.contains('printing-module'), true);
+});
+
+test('the saved state is printed, not the settings draft', () => {
+  setUp({ profile: { name: '存' }, tasks: [{ name: '已保存' }] });
+  const draft = snapshotDraft();
+  draft.tasks.push({ name: '未保存' });
+  draft.profile.name = '草稿';
+  tick(['printTasks']);
+  printModules();
+  assert.deepEqual(sheet().titles, ['存 的每日任务']);
+  assert.deepEqual(sheet().tables[0].slice(1), [['已保存', '']]);
+});

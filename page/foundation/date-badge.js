@@ -16,13 +16,16 @@ function utcMidnight(date) {
   return check.getUTCMonth() === month && check.getUTCDate() === day ? ms : NaN;
 }
 
-// Whole days from midnight UTC of the start date to the instant, counting the start day as 1.
-// Not clamped: before the start date the count is 0 or negative. An unreadable start date counts
-// from the default one rather than showing "NaN".
+// Calendar days from the start date to the local date of the instant, counting the start day
+// as 1, so the count turns over at local midnight together with the badge's date (measured from
+// midnight UTC it would change in the middle of the day in most zones). Not clamped: before the
+// start date the count is 0 or negative. An unreadable start date counts from the default one.
 export function daysTogether(startDate, instantMs) {
   let start = utcMidnight(asText(startDate));
   if (Number.isNaN(start)) start = utcMidnight(DEFAULT_START_DATE);
-  return Math.floor((instantMs - start) / DAY_MS) + 1;
+  const local = new Date(instantMs);
+  const today = Date.UTC(local.getFullYear(), local.getMonth(), local.getDate());
+  return Math.round((today - start) / DAY_MS) + 1;
 }
 
 function profileStartDate() {

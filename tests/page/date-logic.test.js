@@ -69,14 +69,17 @@ test(`[${ZONE}] age turns on the birthday's own date, at any hour`, async (t) =>
   }
 });
 
-test(`[${ZONE}] days-together count runs from midnight UTC of the start date`, async (t) => {
+test(`[${ZONE}] days-together count runs in local calendar days from the start date`, async (t) => {
   const cases = [
     { start: '2026-08-31', now: [2026, 8, 31, 12], count: 1 },
     { start: '', now: [2026, 8, 31, 12], count: 31 },
     { start: undefined, now: [2026, 8, 1, 12], count: 1 },
     { start: '2026-09-01', now: [2026, 8, 31, 12], count: 0 },
     { start: '2026-09-10', now: [2026, 8, 31, 12], count: -9 },
-    { start: '2026-03-01', now: [2026, 3, 8, 23, 30], count: Math.floor((at(2026, 3, 8, 23, 30) - Date.UTC(2026, 2, 1)) / 864e5) + 1 },
+    { start: '2026-03-01', now: [2026, 3, 8, 23, 30], count: 8 },
+    { start: '2026-08-31', now: [2026, 8, 31, 23, 30], count: 1 },
+    { start: '2026-08-31', now: [2026, 9, 1, 0, 10], count: 2 },
+    { start: '2026-08-31', now: [2026, 8, 31, 0, 10], count: 1 },
     { start: '2026-10-30', now: [2026, 11, 1, 12], count: 3 },
     { start: 'not a date', now: [2026, 8, 31, 12], count: 31 },
   ];

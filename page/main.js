@@ -20,6 +20,9 @@ import { renderTodayAlarms } from './reminders/alarms-card.js';
 import { startAlarmTicker } from './reminders/alarm-ticker.js';
 import { installNotifyPermissionRequest } from './reminders/notify-permission.js';
 
+// Start-up timing, read back by the start-up benchmark; "ready" stays after the last step.
+performance.mark('qingribu:start');
+
 const CLOCK_TICK_MS = 1000;
 
 // 1. Uncaught errors go to the console.
@@ -73,3 +76,5 @@ installNotifyPermissionRequest();
 applyTextTable();
 
 // 13. Feature tour buttons: wired here once the tour exists.
+
+performance.mark('qingribu:ready');

@@ -1,0 +1,209 @@
+#!/usr/bin/env node
+// Cost of the page's recurring work as data grows: one reminder-scheduler tick and one drawing of
+// the Today view and of the check tab, with one week of data (the baseline) and with three years
+// of check-ins and 200 reminders, measured in the same run on the real page document (jsdom).
+// The two data sets alternate batch by batch, so drift of the machine hits both alike.
+//
+// Usage: node bench/page-views.bench.mjs [--batches 21] [--batch-ms 60]
+import os from 'node:os';
+import { performance } from 'node:perf_hooks';
+import { installDom } from '../tests/page/helpers/dom-env.js';
+import { AppState } from '../page/foundation/app-state.js';
+import { setClock } from '../page/foundation/clock.js';
+import { addDays, formatDate } from '../page/foundation/dates.js';
+import { freshPreset } from '../page/foundation/presets.js';
+import { tickAlarms, resetAlarmTickerForTests } from '../page/reminders/alarm-ticker.js';
+import { renderToday } from '../page/daily/today-view.js';
+import { renderCheck } from '../page/daily/check-view.js';
+
+function options(argv) {
+  const o = { batches: 21, batchMs: 60 };
+  for (let i = 0; i < argv.length; i += 2) {
+    const [flag, value] = [argv[i], Number(argv[i + 1])];
+    if (flag === '--batches' && value >= 3) o.batches = value;
+    else if (flag === '--batch-ms' && value > 0) o.batchMs = value;
+    else throw new Error(`unknown or bad option ${argv[i]} ${argv[i + 1] ?? ''}`);
+  }
+  return o;
+}
+
+// Wednesday 2026-08-05, 03:17:20 local: a minute with no reminder in either data set, so every
+// tick is the steady-state one (a pass over the list that fires nothing).
+const TODAY = new Date(2026, 7, 5, 3, 17, 20);
+const REPEATS = ['daily', 'weekday', 'weekend', 'once'];
+
+// Check-ins of every task on each of the `days` days up to and including today; the streak then
+// runs back over all of them.
+function checkIns(tasks, days) {
+  const map = {};
+  for (let back = 0; back < days; back += 1) {
+    const day = {};
+    tasks.forEach((task, i) => {
+      day[task.id] = (back + i) % 5 !== 0; // most ticked, some unticked (false entries stay)
+    });
+    map[formatDate(addDays(TODAY, -back))] = day;
+  }
+  return map;
+}
+
+// 200 reminders from 05:00 on, every 5 minutes, with mixed repeats and a few switched off.
+function manyReminders(count) {
+  return Array.from({ length: count }, (_, i) => {
+    const minutes = 5 * 60 + i * 5;
+    const hh = String(Math.floor(minutes / 60)).padStart(2, '0');
+    const mm = String(minutes % 60).padStart(2, '0');
+    return { time: `${hh}:${mm}`, content: `提醒 ${i + 1} <&>`, enabled: i % 10 !== 9, repeat: REPEATS[i % 4] };
+  });
+}
+
+function dataSet(days, reminders) {
+  const tasks = freshPreset('tasks');
+  return {
+    schedule: freshPreset('schedule'),
+    tasks,
+    alarms: reminders === null ? freshPreset('alarms') : manyReminders(reminders),
+    taskCheck: checkIns(tasks, days),
+    milestoneDone: {},
+    shortTermMilestones: freshPreset('shortTermMilestones'),
+  };
+}
+
+const SETS = {
+  small: dataSet(7, null),
+  large: dataSet(1096, 200),
+};
+
+const OPERATIONS = [
+  ['scheduler tick (tickAlarms)', tickAlarms],
+  ['renderToday', renderToday],
+  ['renderCheck', renderCheck],
+];
+
+function use(name) {
+  Object.assign(AppState, SETS[name]);
+}
+
+// Makes sure the drawings did the work being measured (not a no-op on a missing container).
+function checkDrawn() {
+  const alarms = document.querySelectorAll('#todayAlarms .alarm-item').length;
+  const streak = document.querySelector('#streakBox b')?.textContent;
+  return { alarms, streak };
+}
+
+// CPU time of this process (user + system, GC threads included) in ms. The machine may be busy
+// with other work; wall-clock time would then mostly measure waiting for a core.
+function cpuMs() {
+  const { user, system } = process.cpuUsage();
+  return (user + system) / 1000;
+}
+
+function timeBatch(fn, iterations) {
+  const start = cpuMs();
+  for (let i = 0; i < iterations; i += 1) fn();
+  return (cpuMs() - start) / iterations;
+}
+
+const MIN_ITERATIONS = 5;
+const WARM_UP_MS = 3000;
+
+// Runs `fn` until it has used `ms` of CPU: the JIT and jsdom's caches settle slowly.
+function warmUp(fn, ms) {
+  const start = cpuMs();
+  while (cpuMs() - start < ms) fn();
+}
+
+// Iterations that fill about `batchMs` (and at least MIN_ITERATIONS) for this operation on this
+// data set.
+function calibrate(fn, batchMs) {
+  let iterations = 1;
+  for (;;) {
+    const start = cpuMs();
+    for (let i = 0; i < iterations; i += 1) fn();
+    const elapsed = cpuMs() - start;
+    if (elapsed >= batchMs / 4 || iterations >= 1 << 22) {
+      return Math.max(MIN_ITERATIONS, Math.round((iterations * batchMs) / Math.max(elapsed, 1e-3)));
+    }
+    iterations *= 2;
+  }
+}
+
+function quantile(sorted, q) {
+  const at = (sorted.length - 1) * q;
+  const lo = Math.floor(at);
+  const hi = Math.ceil(at);
+  return sorted[lo] + (sorted[hi] - sorted[lo]) * (at - lo);
+}
+
+function summary(samples) {
+  const sorted = [...samples].sort((a, b) => a - b);
+  const median = quantile(sorted, 0.5);
+  return { median, spread: (quantile(sorted, 0.75) - quantile(sorted, 0.25)) / median };
+}
+
+function micro(ms) {
+  const us = ms * 1000;
+  return us >= 100 ? us.toFixed(0) : us >= 10 ? us.toFixed(1) : us.toFixed(2);
+}
+
+function table(rows, header) {
+  const widths = header.map((h, c) => Math.max(h.length, ...rows.map((r) => String(r[c]).length)));
+  const line = (cells) => cells.map((cell, c) => (c === 0 ? String(cell).padEnd(widths[c]) : String(cell).padStart(widths[c]))).join('  ');
+  return [line(header), widths.map((w) => '-'.repeat(w)).join('  '), ...rows.map(line)].join('\n');
+}
+
+function main() {
+  const { batches, batchMs } = options(process.argv.slice(2));
+  installDom();
+  setClock(() => TODAY.getTime());
+  resetAlarmTickerForTests();
+
+  const drawn = {};
+  for (const name of Object.keys(SETS)) {
+    use(name);
+    renderToday();
+    renderCheck();
+    drawn[name] = checkDrawn();
+  }
+  if (drawn.large.alarms < 100 || drawn.large.streak !== '1096' || drawn.small.streak !== '7') {
+    throw new Error(`the views did not draw the data sets as expected: ${JSON.stringify(drawn)}`);
+  }
+
+  const started = performance.now();
+  const rows = [];
+  for (const [label, fn] of OPERATIONS) {
+    const iterations = {};
+    for (const name of Object.keys(SETS)) {
+      use(name);
+      warmUp(fn, WARM_UP_MS / 2);
+      iterations[name] = calibrate(fn, batchMs);
+    }
+    const samples = { small: [], large: [] };
+    for (let b = 0; b < batches; b += 1) {
+      for (const name of b % 2 ? ['large', 'small'] : ['small', 'large']) {
+        use(name);
+        samples[name].push(timeBatch(fn, iterations[name]));
+      }
+    }
+    const small = summary(samples.small);
+    const large = summary(samples.large);
+    rows.push([
+      label,
+      micro(small.median),
+      `${(small.spread * 100).toFixed(0)}%`,
+      micro(large.median),
+      `${(large.spread * 100).toFixed(0)}%`,
+      (large.median / small.median).toFixed(2),
+    ]);
+  }
+
+  console.log(
+    `Page views, node ${process.version}, jsdom; median of ${batches} batches of ~${batchMs} ms CPU each, ` +
+      `CPU time per operation in microseconds (IQR as % of the median).`,
+  );
+  console.log('small: presets, 7 days of check-ins, 6 reminders;  large: 1096 days x 6 tasks of check-ins, 200 reminders.\n');
+  console.log(table(rows, ['operation', 'small us', 'IQR', 'large us', 'IQR', 'large/small']));
+  console.log(`\n(${((performance.now() - started) / 1000).toFixed(1)} s of measuring, load average ${os.loadavg()[0].toFixed(1)} on ${os.cpus().length} cores)`);
+  setClock(null);
+}
+
+main();

@@ -1,0 +1,9 @@
+# Start-up benchmark parts (run by bench/startup.mjs): the bare WebKitGTK window that is the
+# baseline, and the probe preloaded into the unchanged app to report when its document loaded.
+pkg_check_modules(BENCH_GTK_WEBKIT REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1)
+
+add_executable(bare-window "${CMAKE_CURRENT_LIST_DIR}/bare-window.cpp")
+target_link_libraries(bare-window PRIVATE PkgConfig::BENCH_GTK_WEBKIT)
+
+add_library(load-probe MODULE "${CMAKE_CURRENT_LIST_DIR}/load-probe.cpp")
+target_link_libraries(load-probe PRIVATE PkgConfig::BENCH_GTK_WEBKIT ${CMAKE_DL_LIBS})

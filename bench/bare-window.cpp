@@ -1,0 +1,74 @@
+// Baseline for the start-up benchmark: the least a WebKitGTK window needs to show the page.
+// One GTK window of the app's size with one web view on a persistent data manager, loading the
+// built page straight from disk. No app scheme, no page scripts, no bridge, no services.
+// Prints "load-finished <CLOCK_MONOTONIC microseconds> <uri>" when the document has loaded.
+// Usage: bare-window DIST_DIR
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr char kDataName[] = "qingribu-bench-bare";
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  std::printf("load-finished %lld %s\n", static_cast<long long>(g_get_monotonic_time()),
+              webkit_web_view_get_uri(view));
+  std::fflush(stdout);
+}
+
+WebKitWebContext* create_context() {
+  char* data_dir = g_build_filename(g_get_user_data_dir(), kDataName, nullptr);
+  char* cache_dir = g_build_filename(g_get_user_cache_dir(), kDataName, nullptr);
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+      "base-data-directory", data_dir, "base-cache-directory", cache_dir, nullptr);
+  g_free(data_dir);
+  g_free(cache_dir);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+  // Same process model and cache model as the app.
+  webkit_web_context_set_sandbox_enabled(context, TRUE);
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  return context;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  gtk_init(&argc, &argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s DIST_DIR\n", argv[0]);
+    return 2;
+  }
+  char* index = g_build_filename(argv[1], "index.html", nullptr);
+  char* uri = g_filename_to_uri(index, nullptr, nullptr);
+  g_free(index);
+  if (!uri) {
+    std::fprintf(stderr, "bare-window: %s is not an absolute folder\n", argv[1]);
+    return 2;
+  }
+
+  WebKitWebContext* context = create_context();
+  GtkWidget* view = webkit_web_view_new_with_context(context);
+  WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
+  // The document's module and style sheet carry "crossorigin"; from file:// they load only
+  // when file pages may read other files.
+  webkit_settings_set_allow_file_access_from_file_urls(settings, TRUE);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), "bare window");
+  gtk_window_set_default_size(GTK_WINDOW(window), 1024, 720);
+  gtk_widget_set_size_request(window, 360, 480);
+  gtk_container_add(GTK_CONTAINER(window), view);
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  gtk_widget_show_all(window);
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), uri);
+  g_free(uri);
+
+  gtk_main();
+  g_object_unref(context);
+  return 0;
+}

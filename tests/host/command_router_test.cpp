@@ -1,0 +1,175 @@
+#include "core/command_router.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace qingribu {
+namespace {
+
+// Observation seams: what the router handed to the platform.
+struct RecordingNotifier : Notifier {
+  std::vector<std::pair<std::string, std::string>> shown;
+  bool fail = false;
+  void notify(const std::string& title, const std::string& body) override {
+    if (fail) throw std::runtime_error("no notification server");
+    shown.emplace_back(title, body);
+  }
+};
+
+struct RecordingOpener : LinkOpener {
+  std::vector<std::string> opened;
+  void open(const std::string& address) override { opened.push_back(address); }
+};
+
+class CommandRouterTest : public ::testing::Test {
+ protected:
+  RecordingNotifier notifier;
+  RecordingOpener opener;
+  CommandRouter router{notifier, opener};
+};
+
+TEST_F(CommandRouterTest, AnswersEachGrantedCommand) {
+  struct Case {
+    const char* command;
+    const char* args;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"plugin:notification|request_permission", "{}", "\"granted\""},
+      {"plugin:notification|is_permission_granted", "{}", "true"},
+      {"plugin:app|version", "{}", "\"1.0.0\""},
+      {"plugin:notification|notify",
+       R"({"options":{"title":"⏰ 起床","body":"提醒时间 07:00","tag":"x"}})", "null"},
+      {"plugin:shell|open", R"({"path":"https://example.com/download"})", "null"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const CommandReply reply = router.dispatch(c.command, c.args);
+    EXPECT_TRUE(reply.ok) << reply.error;
+    EXPECT_EQ(reply.json, c.result);
+    EXPECT_EQ(reply.error, "");
+  }
+  EXPECT_EQ(notifier.shown,
+            (std::vector<std::pair<std::string, std::string>>{{"⏰ 起床", "提醒时间 07:00"}}));
+  EXPECT_EQ(opener.opened, std::vector<std::string>{"https://example.com/download"});
+}
+
+TEST_F(CommandRouterTest, NotificationWithoutBodyHasAnEmptyOne) {
+  EXPECT_TRUE(router.dispatch("plugin:notification|notify", R"({"options":{"title":"t"}})").ok);
+  EXPECT_TRUE(
+      router.dispatch("plugin:notification|notify", R"({"options":{"title":"u","body":null}})").ok);
+  EXPECT_EQ(notifier.shown,
+            (std::vector<std::pair<std::string, std::string>>{{"t", ""}, {"u", ""}}));
+}
+
+TEST_F(CommandRouterTest, RefusesCommandsOutsideTheGrantList) {
+  for (const char* command : {"plugin:fs|read_file", "plugin:app|Version", "plugin:shell|execute",
+                              "", "plugin:notification|notify "}) {
+    SCOPED_TRACE(command);
+    const CommandReply reply = router.dispatch(command, "{}");
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.error, std::string("Command ") + command + " not allowed by ACL");
+  }
+}
+
+TEST_F(CommandRouterTest, MalformedArgumentsAreRefusedClearly) {
+  struct Case {
+    const char* command;
+    const char* args;
+    const char* mentions;  // part of the error text that names the problem
+  };
+  const Case cases[] = {
+      {"plugin:notification|notify", "not json", "JSON object"},
+      {"plugin:notification|notify", "", "JSON object"},
+      {"plugin:notification|notify", "[1,2]", "JSON object"},
+      {"plugin:notification|notify", "{}", "options"},
+      {"plugin:notification|notify", R"({"options":"hello"})", "options"},
+      {"plugin:notification|notify", R"({"options":{"body":"b"}})", "options.title"},
+      {"plugin:notification|notify", R"({"options":{"title":5,"body":"b"}})", "options.title"},
+      {"plugin:notification|notify", R"({"options":{"title":"t","body":[]}})", "options.body"},
+      {"plugin:shell|open", "{}", "path"},
+      {"plugin:shell|open", R"({"path":42})", "path"},
+      {"plugin:shell|open", R"j({"path":"javascript:alert(1)"})j", "javascript:alert(1)"},
+      {"plugin:app|version", "{\"unterminated", "JSON object"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.args);
+    const CommandReply reply = router.dispatch(c.command, c.args);
+    EXPECT_FALSE(reply.ok);
+    EXPECT_NE(reply.error.find(c.mentions), std::string::npos) << reply.error;
+  }
+  EXPECT_TRUE(notifier.shown.empty());
+  EXPECT_TRUE(opener.opened.empty());
+}
+
+TEST_F(CommandRouterTest, FailingServiceBecomesAnErrorReply) {
+  notifier.fail = true;
+  const CommandReply reply =
+      router.dispatch("plugin:notification|notify", R"({"options":{"title":"t","body":"b"}})");
+  EXPECT_FALSE(reply.ok);
+  EXPECT_NE(reply.error.find("no notification server"), std::string::npos) << reply.error;
+}
+
+TEST(AddressPattern, OpensOnlyWebMailAndPhoneAddresses) {
+  struct Case {
+    const char* address;
+    bool openable;
+  };
+  const Case cases[] = {
+      {"https://example.com", true},
+      {"http://localhost:8080/x", true},
+      {"mailto:someone@example.com", true},
+      {"tel:123", true},
+      {"tel:12", true},
+      {"https://xy", true},
+      {"mailto:张三@example.com", true},
+      {"mailto:", false},
+      {"mailto:a", false},   // one word character and nothing after it
+      {"https://x", false},  // likewise
+      {"tel:", false},
+      {"https://", false},
+      {"https:///path", false},
+      {"https://-x", false},
+      {"tel:1\n", false},
+      {"javascript:alert(1)//https://x.com", false},
+      {"file:///etc/passwd", false},
+      {"ftp://example.com", false},
+      {"HTTPS://example.com", false},
+      {" https://example.com", false},
+      {"app://qingribu/index.html", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(is_openable_address(c.address), c.openable) << '"' << c.address << '"';
+  }
+}
+
+TEST(AppOrigin, RecognisesOnlyOurSchemeAndHost) {
+  struct Case {
+    const char* url;
+    bool ours;
+  };
+  const Case cases[] = {
+      {"app://qingribu", true},
+      {"app://qingribu/", true},
+      {"app://qingribu/index.html?x#y", true},
+      {"app://qingribu?x", true},
+      {"app://qingribu.evil/", false},
+      {"app://qingribu:8080/", false},
+      {"app://user@qingribu/", false},
+      {"app://other/", false},
+      {"apps://qingribu/", false},
+      {"http://qingribu/", false},
+      {"app:qingribu", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(is_app_origin_url(c.url), c.ours) << c.url;
+  }
+}
+
+}  // namespace
+}  // namespace qingribu

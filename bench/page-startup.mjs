@@ -33,7 +33,11 @@ function readTimings() {
   const mark = (name) => performance.getEntriesByName(name, 'mark')[0] ?? null;
   const start = mark('qingribu:start');
   const ready = mark('qingribu:ready');
-  if (!start || !ready) return { missing: [!start && 'qingribu:start', !ready && 'qingribu:ready'].filter(Boolean) };
+  if (!start || !ready) {
+    // The module runs before DOMContentLoaded: once the document is complete, a missing mark stays missing.
+    const missing = [!start && 'qingribu:start', !ready && 'qingribu:ready'].filter(Boolean);
+    return { missing, final: document.readyState === 'complete' };
+  }
   performance.clearMeasures('qingribu:startup');
   const measured = performance.measure('qingribu:startup', 'qingribu:start', 'qingribu:ready');
   const startup = (measured ?? performance.getEntriesByName('qingribu:startup', 'measure')[0]).duration;
@@ -57,19 +61,21 @@ function readTimings() {
 async function oneStart() {
   const app = await launchApp();
   try {
-    return await waitFor(
+    const timings = await waitFor(
       async () => {
         const t = await evaluate(app.driver, readTimings);
-        if (t.missing) {
-          throw new Error(
-            `the page has no mark ${t.missing.join(', ')}: rebuild the test build with ` +
-              'scripts/build.sh test (or point QINGRIBU_APP at a current one)',
-          );
-        }
+        if (t.missing) return t.final ? t : false;
         return t.loaded ? t : false; // the load event's end is filled in after its handlers
       },
       { timeoutMs: 15000, what: 'the start-up marks and the load event' },
     );
+    if (timings.missing) {
+      throw new Error(
+        `the page has no mark ${timings.missing.join(', ')}: rebuild the test build with ` +
+          'scripts/build.sh test (or point QINGRIBU_APP at a current one)',
+      );
+    }
+    return timings;
   } finally {
     await app.close();
   }

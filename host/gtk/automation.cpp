@@ -1,0 +1,37 @@
+#include "automation.h"
+
+#include <cstdio>
+#include <string>
+
+#include "core/app_metadata.h"
+
+namespace qingribu {
+namespace {
+
+// WebDriver asks for a browsing context: it gets the app's one window, never a new one.
+WebKitWebView* hand_over_main_view(WebKitAutomationSession*, gpointer view) {
+  return WEBKIT_WEB_VIEW(view);
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer view) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, std::string(kProgramName).c_str());
+  unsigned major = 0, minor = 0, micro = 0;
+  std::sscanf(std::string(kVersion).c_str(), "%u.%u.%u", &major, &minor, &micro);
+  webkit_application_info_set_version(info, major, minor, micro);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(hand_over_main_view), view);
+}
+
+void on_close(WebKitWebView*, gpointer window) { gtk_widget_destroy(GTK_WIDGET(window)); }
+
+}  // namespace
+
+void allow_automation(WebKitWebContext* context, GtkWindow* window, WebKitWebView* view) {
+  webkit_web_context_set_automation_allowed(context, TRUE);
+  g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), view);
+  g_signal_connect(view, "close", G_CALLBACK(on_close), window);
+}
+
+}  // namespace qingribu

@@ -1,0 +1,69 @@
+#include "bridge.h"
+
+#include <optional>
+#include <string>
+
+#include "page_scripts.h"
+
+namespace qingribu {
+namespace {
+
+struct BridgeEnd {
+  WebKitWebView* view;
+  const CommandRouter* router;
+};
+
+std::optional<std::string> string_member(JSCValue* message, const char* name) {
+  JSCValue* member = jsc_value_object_get_property(message, name);
+  std::optional<std::string> text;
+  if (jsc_value_is_string(member)) {
+    char* chars = jsc_value_to_string(member);
+    text = chars;
+    g_free(chars);
+  }
+  g_object_unref(member);
+  return text;
+}
+
+gboolean on_command(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                    gpointer data) {
+  const auto& end = *static_cast<BridgeEnd*>(data);
+  const char* uri = webkit_web_view_get_uri(end.view);
+  if (!uri || !is_app_origin_url(uri)) {
+    webkit_script_message_reply_return_error_message(reply, "Commands are only taken from the app");
+    return TRUE;
+  }
+  const auto command = jsc_value_is_object(message) ? string_member(message, "cmd") : std::nullopt;
+  const auto args = jsc_value_is_object(message) ? string_member(message, "args") : std::nullopt;
+  if (!command || !args) {
+    webkit_script_message_reply_return_error_message(reply, "Malformed command");
+    return TRUE;
+  }
+
+  const CommandReply result = end.router->dispatch(*command, *args);
+  if (!result.ok) {
+    webkit_script_message_reply_return_error_message(reply, result.error.c_str());
+    return TRUE;
+  }
+  JSCValue* value = jsc_value_new_from_json(jsc_value_get_context(message), result.json.c_str());
+  if (!value) {
+    webkit_script_message_reply_return_error_message(reply, "Malformed result");
+    return TRUE;
+  }
+  webkit_script_message_reply_return_value(reply, value);
+  g_object_unref(value);
+  return TRUE;
+}
+
+}  // namespace
+
+void connect_bridge(WebKitUserContentManager* manager, WebKitWebView* view,
+                    const CommandRouter& router) {
+  const std::string signal =
+      std::string("script-message-with-reply-received::") + kBridgeHandlerName;
+  g_signal_connect_data(
+      manager, signal.c_str(), G_CALLBACK(on_command), new BridgeEnd{view, &router},
+      [](gpointer data, GClosure*) { delete static_cast<BridgeEnd*>(data); }, GConnectFlags{});
+}
+
+}  // namespace qingribu

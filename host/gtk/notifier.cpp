@@ -1,0 +1,14 @@
+#include "notifier.h"
+
+namespace qingribu {
+
+void DesktopNotifier::notify(const std::string& title, const std::string& body) {
+  GNotification* notification = g_notification_new(title.c_str());
+  g_notification_set_body(notification, body.c_str());
+  // A new id each time: two reminders close together must not replace each other.
+  const std::string id = "reminder-" + std::to_string(++sent_);
+  g_application_send_notification(app_, id.c_str(), notification);
+  g_object_unref(notification);
+}
+
+}  // namespace qingribu

@@ -13,6 +13,7 @@
 //        (starts its own desktop session through scripts/with-desktop-session.sh when needed)
 import { spawn, spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { cpus, loadavg } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -80,17 +81,27 @@ function commandName(pid) {
   }
 }
 
+// Shared pages are split among every process that maps them, so WebKit processes outside the
+// measured tree (another program's web view) lower its PSS. They are counted to flag such runs.
+function otherWebKitProcesses(tree) {
+  const inTree = new Set(tree);
+  return readdirSync('/proc').filter(
+    (name) => /^\d+$/.test(name) && !inTree.has(Number(name)) && /^WebKit/.test(commandName(name)),
+  ).length;
+}
+
 function memoryOfTree(rootPid) {
   const parts = {};
   let total = 0;
-  for (const pid of processTree(rootPid)) {
+  const tree = processTree(rootPid);
+  for (const pid of tree) {
     const kib = pssKiB(pid);
     const name = pid === rootPid ? 'ui' : commandName(pid);
     const group = /WebKitWebProces/.test(name) ? 'web' : /WebKitNetworkPr/.test(name) ? 'network' : name;
     parts[group] = (parts[group] ?? 0) + kib;
     total += kib;
   }
-  return { totalKiB: total, parts };
+  return { totalKiB: total, parts, otherWebKit: otherWebKitProcesses(tree) };
 }
 
 // --- one start --------------------------------------------------------------------------
@@ -197,6 +208,10 @@ async function main() {
   const [bare, app] = subjects(o);
   const results = { bare: [], qingribu: [] };
 
+  const [load1] = loadavg();
+  if (load1 > cpus().length) {
+    console.log(`note: load average ${load1.toFixed(1)} on ${cpus().length} CPUs; times will be noisy`);
+  }
   console.log(`warm-up: one unmeasured start of each (profile folders, file cache)`);
   await startOnce(bare, 500);
   await startOnce(app, 500);
@@ -211,7 +226,8 @@ async function main() {
         .join(', ');
       console.log(
         `run ${i + 1} ${subject.name.padEnd(8)} load ${r.ms.toFixed(0).padStart(5)} ms   ` +
-          `PSS ${mib(r.totalKiB).toFixed(1).padStart(6)} MiB  (${parts})`,
+          `PSS ${mib(r.totalKiB).toFixed(1).padStart(6)} MiB  (${parts})` +
+          (r.otherWebKit ? `  [${r.otherWebKit} other WebKit processes running]` : ''),
       );
     }
   }

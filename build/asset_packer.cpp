@@ -47,14 +47,21 @@ void write_file(const fs::path& path, const std::string& text) {
   if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
 }
 
+// The smallest window that holds the whole file: the decoder sizes its ring buffer from the
+// window, and every request decodes anew, so a window larger than the file only costs memory.
+int window_bits_for(std::size_t size) {
+  int bits = BROTLI_MIN_WINDOW_BITS;
+  while (bits < BROTLI_MAX_WINDOW_BITS && (std::size_t{1} << bits) - 16 < size) ++bits;
+  return bits;
+}
+
 std::vector<std::uint8_t> compress(const std::string& content) {
-  // Best compression and the largest standard window: build time is cheap, the streams stay
-  // plain RFC 7932 streams that any decoder reads.
+  // Best compression (build time is cheap) and a standard window: plain RFC 7932 streams.
   std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(content.size()) + 16);
   std::size_t size = out.size();
-  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_MAX_WINDOW_BITS, BROTLI_MODE_GENERIC,
-                             content.size(), reinterpret_cast<const std::uint8_t*>(content.data()),
-                             &size, out.data())) {
+  if (!BrotliEncoderCompress(
+          BROTLI_MAX_QUALITY, window_bits_for(content.size()), BROTLI_MODE_GENERIC, content.size(),
+          reinterpret_cast<const std::uint8_t*>(content.data()), &size, out.data())) {
     throw std::runtime_error("Brotli compression failed");
   }
   out.resize(size);

@@ -23,19 +23,22 @@ struct Hit {
 
 // The first candidate name that is stored and decompresses; a damaged stream counts as absent.
 std::optional<Hit> find_first(std::string_view name, const AssetLookup& lookup) {
-  std::string base(1, '/');
-  base += name;
-  std::string document(1, '/');
-  document += kDocument;
-  const std::array<std::string, 4> candidates{base, base + ".html", base + "/index.html", document};
-  for (const std::string& key : candidates) {
+  constexpr std::array<std::string_view, 3> kSuffixes{"", ".html", "/index.html"};
+  std::string key;
+  key.reserve(name.size() + 16);
+  const auto try_key = [&]() -> std::optional<Hit> {
     const StoredAsset* asset = lookup(key);
-    if (asset == nullptr) continue;
-    if (std::optional<std::string> bytes = brotli_decompress(asset->brotli)) {
-      return Hit{key, std::move(*bytes)};
-    }
+    if (asset == nullptr) return std::nullopt;
+    std::optional<std::string> bytes = brotli_decompress(asset->brotli);
+    if (!bytes) return std::nullopt;
+    return Hit{key, std::move(*bytes)};
+  };
+  for (std::string_view suffix : kSuffixes) {
+    key.assign(1, '/').append(name).append(suffix);
+    if (auto hit = try_key()) return hit;
   }
-  return std::nullopt;
+  key.assign(1, '/').append(kDocument);
+  return try_key();
 }
 
 AssetResponse respond(int status, std::string_view content_type, std::string body) {

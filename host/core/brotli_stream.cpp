@@ -3,7 +3,6 @@
 #include <brotli/decode.h>
 
 #include <algorithm>
-#include <array>
 #include <memory>
 
 namespace qingribu {
@@ -25,7 +24,6 @@ std::optional<std::string> brotli_decompress(std::span<const std::uint8_t> strea
 
   std::string out;
   out.reserve(stream.size());  // a first guess; grows as needed
-  std::array<std::uint8_t, kChunk> out_buf;
 
   std::size_t consumed = 0;
   const std::uint8_t* next_in = nullptr;
@@ -37,11 +35,16 @@ std::optional<std::string> brotli_decompress(std::span<const std::uint8_t> strea
       next_in = stream.data() + consumed;
       consumed += avail_in;
     }
-    std::uint8_t* next_out = out_buf.data();
-    std::size_t avail_out = out_buf.size();
-    BrotliDecoderResult result = BrotliDecoderDecompressStream(decoder.get(), &avail_in, &next_in,
-                                                               &avail_out, &next_out, nullptr);
-    out.append(reinterpret_cast<const char*>(out_buf.data()), out_buf.size() - avail_out);
+    // No output buffer of our own: the decoded bytes are taken from the decoder's window in
+    // slices of the same size, saving one copy of every byte.
+    std::size_t avail_out = 0;
+    const BrotliDecoderResult result = BrotliDecoderDecompressStream(
+        decoder.get(), &avail_in, &next_in, &avail_out, nullptr, nullptr);
+    while (BrotliDecoderHasMoreOutput(decoder.get())) {
+      std::size_t size = kChunk;
+      const std::uint8_t* bytes = BrotliDecoderTakeOutput(decoder.get(), &size);
+      out.append(reinterpret_cast<const char*>(bytes), size);
+    }
     switch (result) {
       case BROTLI_DECODER_RESULT_SUCCESS:
         // Bytes after the end of the stream mean the stored data is not one clean stream.

@@ -27,6 +27,7 @@ namespace {
 struct Entry {
   std::string key;     // "/assets/x.js"
   std::size_t stream;  // index into the distinct streams
+  std::size_t size;    // bytes after decompression
 };
 
 struct Table {
@@ -84,10 +85,11 @@ Table pack(const fs::path& dist) {
   for (const fs::path& file : files) {
     const std::string key = std::string("/").append(fs::relative(file, dist).generic_string());
     std::string content = read_file(file);
-    table.served_bytes += content.size();
+    const std::size_t size = content.size();
+    table.served_bytes += size;
     auto [it, fresh] = stream_of_content.try_emplace(std::move(content), table.streams.size());
     if (fresh) table.streams.push_back(compress(it->first));
-    table.entries.push_back({key, it->second});
+    table.entries.push_back({key, it->second, size});
   }
   const bool has_document = std::any_of(table.entries.begin(), table.entries.end(),
                                         [](const Entry& e) { return e.key == "/index.html"; });
@@ -163,7 +165,7 @@ std::string asset_data_source(const Table& table) {
          "const StoredAsset kEmbeddedAssets[] = {\n";
   for (const Entry& entry : table.entries) {
     out << "    {" << quoted(entry.key) << ", std::span<const std::uint8_t>(kStream" << entry.stream
-        << ")},\n";
+        << "), " << entry.size << "},\n";
   }
   out << "};\n"
          "const std::size_t kEmbeddedAssetCount = "

@@ -29,7 +29,8 @@ std::optional<Hit> find_first(std::string_view name, const AssetLookup& lookup) 
   const auto try_key = [&]() -> std::optional<Hit> {
     const StoredAsset* asset = lookup(key);
     if (asset == nullptr) return std::nullopt;
-    std::optional<std::string> bytes = brotli_decompress(asset->brotli);
+    std::optional<std::string> bytes = brotli_decompress(
+        asset->brotli, asset->served_size != 0 ? asset->served_size : asset->brotli.size());
     if (!bytes) return std::nullopt;
     return Hit{key, std::move(*bytes)};
   };

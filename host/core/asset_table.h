@@ -11,6 +11,9 @@ namespace qingribu {
 struct StoredAsset {
   std::string_view path;  // "/index.html"; exact, case-sensitive
   std::span<const std::uint8_t> brotli;
+  // Size after decompression: the decoder's first allocation, so a body is allocated once.
+  // 0 when unknown; decoding never relies on it.
+  std::size_t served_size = 0;
 };
 
 // Exact lookup in the compiled-in table (a perfect hash); nullptr when the path is not a key.

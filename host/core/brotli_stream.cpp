@@ -18,12 +18,17 @@ struct DecoderDeleter {
 }  // namespace
 
 std::optional<std::string> brotli_decompress(std::span<const std::uint8_t> stream) {
+  return brotli_decompress(stream, stream.size());
+}
+
+std::optional<std::string> brotli_decompress(std::span<const std::uint8_t> stream,
+                                             std::size_t expected_size) {
   std::unique_ptr<BrotliDecoderState, DecoderDeleter> decoder(
       BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
   if (!decoder) return std::nullopt;
 
   std::string out;
-  out.reserve(stream.size());  // a first guess; grows as needed
+  out.reserve(expected_size);
 
   std::size_t consumed = 0;
   const std::uint8_t* next_in = nullptr;

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "core/brotli_stream.h"
 
 namespace qingribu {
 namespace {
@@ -24,7 +27,9 @@ TEST(EmbeddedAssetTable, FindsEveryKeyAsItself) {
     const StoredAsset* found = find_embedded_asset(key);
     ASSERT_NE(found, nullptr) << key;
     EXPECT_EQ(found, &asset) << key;
-    EXPECT_FALSE(found->brotli.empty()) << key;
+    const std::optional<std::string> served = brotli_decompress(found->brotli);
+    ASSERT_TRUE(served.has_value()) << key;
+    EXPECT_EQ(found->served_size, served->size()) << key;
   }
 }
 

@@ -41,6 +41,10 @@ TEST(BrotliStream, RoundTripsAcrossTheFixedBuffers) {
     const std::optional<std::string> decoded = brotli_decompress(stream);
     ASSERT_TRUE(decoded.has_value());
     EXPECT_TRUE(*decoded == content);
+    // The expected size only sizes the first allocation; a wrong one changes nothing.
+    for (std::size_t expected : {std::size_t{0}, content.size() / 3, content.size() * 2}) {
+      EXPECT_EQ(brotli_decompress(stream, expected), decoded) << "expected size " << expected;
+    }
   }
 }
 

@@ -16,6 +16,7 @@
 import os from 'node:os';
 import { appBinary, evaluate, launchApp } from '../tests/e2e/helpers/app.mjs';
 import { sessionPaths, waitFor } from '../tests/e2e/helpers/session.mjs';
+import { median, table } from './report.mjs';
 
 function options(argv) {
   const o = { runs: 7 };
@@ -81,17 +82,7 @@ async function oneStart() {
   }
 }
 
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = sorted.length >> 1;
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
-}
 
-function table(rows, header) {
-  const widths = header.map((h, c) => Math.max(h.length, ...rows.map((r) => String(r[c]).length)));
-  const line = (cells) => cells.map((cell, c) => (c === 0 ? String(cell).padEnd(widths[c]) : String(cell).padStart(widths[c]))).join('  ');
-  return [line(header), widths.map((w) => '-'.repeat(w)).join('  '), ...rows.map(line)].join('\n');
-}
 
 async function main() {
   const { runs } = options(process.argv.slice(2));

@@ -8,13 +8,14 @@
 import os from 'node:os';
 import { performance } from 'node:perf_hooks';
 import { installDom } from '../tests/page/helpers/dom-env.js';
-import { AppState } from '../page/foundation/app-state.js';
+import { AppState } from '../page/records/app-state.js';
 import { setClock } from '../page/foundation/clock.js';
 import { addDays, formatDate } from '../page/foundation/dates.js';
 import { freshPreset } from '../page/foundation/presets.js';
 import { tickAlarms, resetAlarmTickerForTests } from '../page/reminders/alarm-ticker.js';
 import { renderToday } from '../page/daily/today-view.js';
 import { renderCheck } from '../page/daily/check-view.js';
+import { table } from './report.mjs';
 
 function options(argv) {
   const o = { batches: 21, batchMs: 60 };
@@ -145,11 +146,6 @@ function micro(ms) {
   return us >= 100 ? us.toFixed(0) : us >= 10 ? us.toFixed(1) : us.toFixed(2);
 }
 
-function table(rows, header) {
-  const widths = header.map((h, c) => Math.max(h.length, ...rows.map((r) => String(r[c]).length)));
-  const line = (cells) => cells.map((cell, c) => (c === 0 ? String(cell).padEnd(widths[c]) : String(cell).padStart(widths[c]))).join('  ');
-  return [line(header), widths.map((w) => '-'.repeat(w)).join('  '), ...rows.map(line)].join('\n');
-}
 
 function main() {
   const { batches, batchMs } = options(process.argv.slice(2));

@@ -1,22 +1,20 @@
 // Start-up: runs once, after the document has been parsed. The order matters: state before wiring,
 // wiring before the first draw, the guide after the header, the texts last but the tour.
 import { installErrorLogger } from './foundation/error-logger.js';
-import { loadAppState } from './foundation/records-load.js';
-import { installViewHooks } from './foundation/view-hooks.js';
 import { todayString } from './foundation/dates.js';
-import { renderDateBadge, tickClock } from './foundation/date-badge.js';
-import { renderSubtitle } from './foundation/subtitle.js';
-import { renderCategoryBadges } from './foundation/category-badges.js';
-import { applyTheme, renderThemeButtons, storedThemeId, wireThemeButtons } from './foundation/themes-apply.js';
-import { wireNavigation } from './foundation/tabs.js';
-import { applyTextTable } from './foundation/text-apply.js';
+import { loadRecords } from './records/persist.js';
+import { wireNavigation } from './shell/views.js';
+import { registerViews } from './register-views.js';
+import { applyTextTable } from './shell/text-apply.js';
+import { renderDateBadge, tickClock } from './header/date-badge.js';
+import { renderSubtitle } from './header/subtitle.js';
+import { renderCategoryBadges } from './header/category-badges.js';
+import { applyTheme, renderThemeButtons, storedThemeId, wireThemeButtons } from './header/theme-buttons.js';
 import { renderToday } from './daily/today-view.js';
 import { wireTodayView } from './daily/today-wiring.js';
 import { renderCheck } from './daily/check-view.js';
 import { wireCheckIn } from './daily/check-wiring.js';
 import { printModules } from './daily/print-modules.js';
-import { categoryShares } from './daily/schedule-math.js';
-import { renderTodayAlarms } from './reminders/alarms-card.js';
 import { startAlarmTicker } from './reminders/alarm-ticker.js';
 import { installNotifyPermissionRequest } from './reminders/notify-permission.js';
 
@@ -28,12 +26,11 @@ const CLOCK_TICK_MS = 1000;
 // 1. Uncaught errors go to the console.
 installErrorLogger();
 
-// The foundation redraws later views (tab switch, header badges) through these hooks; they are in
-// place before anything draws.
-installViewHooks({ renderToday, renderCheck, renderTodayAlarms, categoryShares });
+// The views and the header's renderers, before anything draws or redraws.
+registerViews();
 
 // 2. AppState from storage, repaired; no settings draft yet.
-loadAppState();
+loadRecords();
 
 // 3. Focus timer state: set up here once the timer exists.
 

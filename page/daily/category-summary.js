@@ -1,7 +1,7 @@
 // The settings page's category bar and legend (mark-up), over the given schedule or the stored one.
-import { AppState } from '../foundation/app-state.js';
+import { AppState } from '../records/app-state.js';
 import { escapeHtml } from '../foundation/escape.js';
-import { summaryShares } from './schedule-math.js';
+import { summaryShares } from '../foundation/schedule-math.js';
 
 export function categorySummary(schedule = AppState.schedule) {
   const shares = summaryShares(schedule);

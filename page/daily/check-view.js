@@ -1,11 +1,11 @@
 // The check tab: today's task boxes and count, the week record with its streak and day cells, and
 // the list of all milestones with their toggle buttons.
-import { AppState } from '../foundation/app-state.js';
+import { AppState } from '../records/app-state.js';
 import { now } from '../foundation/clock.js';
 import { todayString, weekdayName } from '../foundation/dates.js';
 import { escapeHtml } from '../foundation/escape.js';
-import { milestoneKey } from './milestone-key.js';
-import { asText, readEntry, recordsOf } from './record-fields.js';
+import { milestoneButton, milestoneRow } from './milestone-row.js';
+import { asText, readEntry, recordsOf } from '../foundation/record-values.js';
 import { taskCard } from './task-card.js';
 import { rateColor, taskIds, doneCount, weekRecord } from './week-record.js';
 import { sortMilestones } from './week-milestones.js';
@@ -37,12 +37,7 @@ function dayCell(day) {
 }
 
 function milestoneCheckRow({ milestone, done }) {
-  return (
-    `<div class="milestone"><span class="m-date">${escapeHtml(asText(milestone.date).slice(5))}</span>` +
-    `<span class="m-name">${escapeHtml(asText(milestone.name))}</span>` +
-    `<button type="button" class="btn small${done ? ' soft' : ''}" data-milestone="${escapeHtml(milestoneKey(milestone))}" ` +
-    `style="padding:5px 10px">${done ? '✅ 已达成' : '标记达成'}</button></div>`
-  );
+  return milestoneRow(milestone, milestoneButton(milestone, done, '✅ 已达成'));
 }
 
 export function renderWeekRecord() {

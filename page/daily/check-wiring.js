@@ -1,22 +1,17 @@
 // Clicks of the check tab: ticking a task box, resetting today, and the milestone toggle (whose
 // buttons are drawn by both the check tab and the Today view).
-import { AppState, saveMember } from '../foundation/app-state.js';
 import { todayString } from '../foundation/dates.js';
-import { renderCheck, renderTodayCount, renderWeekRecord } from './check-view.js';
+import { isRecord, readEntry, writeEntry } from '../foundation/record-values.js';
+import { AppState } from '../records/app-state.js';
+import { saveMember } from '../records/persist.js';
+import { redrawAll, redrawView } from '../shell/views.js';
+import { renderTodayCount, renderWeekRecord } from './check-view.js';
 import { keyDatePart } from './milestone-key.js';
-import { isRecord, readEntry, writeEntry } from './record-fields.js';
-import { renderToday } from './today-view.js';
 
 const wired = new WeakSet();
 
-// The map member itself, replaced by an empty map first when it holds something else.
-function mapMember(member) {
-  if (!isRecord(AppState[member])) AppState[member] = {};
-  return AppState[member];
-}
-
 export function tickTask(taskId, checked) {
-  const check = mapMember('taskCheck');
+  const check = AppState.taskCheck;
   const today = todayString();
   if (!isRecord(readEntry(check, today))) writeEntry(check, today, {});
   writeEntry(check[today], taskId, checked);
@@ -24,7 +19,7 @@ export function tickTask(taskId, checked) {
 }
 
 export function resetToday() {
-  const check = mapMember('taskCheck');
+  const check = AppState.taskCheck;
   const today = todayString();
   if (Object.hasOwn(check, today)) delete check[today];
   saveMember('taskCheck');
@@ -33,13 +28,14 @@ export function resetToday() {
 // Flips the reached state of the milestone under `key`. A bare-date entry of the same date, left by
 // an older form of the data, is dropped.
 export function toggleMilestone(key) {
-  const done = mapMember('milestoneDone');
+  const done = AppState.milestoneDone;
   const datePart = keyDatePart(key);
   if (datePart && Object.hasOwn(done, datePart)) delete done[datePart];
   writeEntry(done, key, readEntry(done, key) !== true);
   saveMember('milestoneDone');
 }
 
+// Only the week record and the count change, so the ticked box itself is not redrawn under the pointer.
 function onTaskBox(event) {
   const box = event.target;
   if (!box?.matches?.('input[data-task]')) return;
@@ -52,7 +48,7 @@ function onTaskBox(event) {
 function onResetToday(event) {
   if (!event.target?.closest?.('#resetTodayBtn')) return;
   resetToday();
-  renderCheck();
+  redrawView('check');
 }
 
 // Only the clicked element itself counts, and only with a non-empty key.
@@ -60,8 +56,7 @@ function onMilestoneButton(event) {
   const key = event.target?.getAttribute?.('data-milestone');
   if (!key) return;
   toggleMilestone(key);
-  renderToday();
-  renderCheck();
+  redrawAll();
 }
 
 export function wireCheckIn(doc = document) {

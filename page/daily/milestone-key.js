@@ -1,5 +1,5 @@
 // The key of a milestone in MilestoneDoneMap and in every button's data-milestone: date, "||", name.
-import { asText, readEntry } from './record-fields.js';
+import { asText, readEntry } from '../foundation/record-values.js';
 
 export const KEY_SEPARATOR = '||';
 

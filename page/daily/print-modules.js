@@ -1,8 +1,8 @@
 // Prints the chosen modules (schedule, tasks, milestones) as a clean sheet: the sheet is built in the
 // hidden print area and the body's printing-module class limits printing to it until afterprint.
-import { AppState } from '../foundation/app-state.js';
+import { AppState } from '../records/app-state.js';
 import { escapeHtml } from '../foundation/escape.js';
-import { asText, isRecord, recordsOf } from './record-fields.js';
+import { asText, isRecord, recordsOf } from '../foundation/record-values.js';
 
 const LOGO = './assets/icons/icon-192.png';
 

@@ -1,6 +1,6 @@
 // The inside of a task row, shared by the Today overview and the check tab (which puts a box first).
 import { escapeHtml } from '../foundation/escape.js';
-import { asText } from './record-fields.js';
+import { asText } from '../foundation/record-values.js';
 
 export function taskCard(task, checkbox = '') {
   return (

@@ -1,15 +1,15 @@
 // The Today view: today's schedule rows with their reminder buttons, the task overview, this week's
 // milestones and (drawn by the reminders module) today's reminders. Rebuilt whole on every drawing.
-import { AppState } from '../foundation/app-state.js';
 import { now } from '../foundation/clock.js';
 import { formatDate } from '../foundation/dates.js';
 import { escapeHtml } from '../foundation/escape.js';
 import { renderTodayAlarms } from '../reminders/alarms-card.js';
-import { milestoneKey } from './milestone-key.js';
+import { milestoneButton, milestoneRow } from './milestone-row.js';
 import { taskCard } from './task-card.js';
-import { asText, recordsOf } from './record-fields.js';
-import { categoryColor, dayFilterMatches, matchingReminderIndex, slotStart } from './schedule-math.js';
+import { asText, recordsOf } from '../foundation/record-values.js';
+import { categoryColor, dayFilterMatches, matchingReminderIndex, slotStart } from '../foundation/schedule-math.js';
 import { milestoneMark, sortMilestones, weekMilestones } from './week-milestones.js';
+import { AppState } from '../records/app-state.js';
 
 function scheduleRow(entry, index, added) {
   const color = categoryColor(entry.type);
@@ -48,17 +48,12 @@ function drawTasks() {
   if (tag) tag.textContent = `${tasks.length} 项`;
 }
 
-function milestoneRow({ milestone, done }, todayText) {
-  const date = asText(milestone.date);
-  const due = date <= todayText;
+function weekMilestoneRow({ milestone, done }, todayText) {
+  const due = asText(milestone.date) <= todayText;
   const action = due
-    ? `<button type="button" class="btn small${done ? ' soft' : ''}" data-milestone="${escapeHtml(milestoneKey(milestone))}" ` +
-      `style="padding:5px 10px">${done ? '已达成' : '标记达成'}</button>`
+    ? milestoneButton(milestone, done, '已达成')
     : '<span style="font-size:11px;color:#c4b391">未到期</span>';
-  return (
-    `<div class="milestone"><span class="m-date">${escapeHtml(date.slice(5))}</span>` +
-    `<span class="m-name">${milestoneMark(done, due)}${escapeHtml(asText(milestone.name))}</span>${action}</div>`
-  );
+  return milestoneRow(milestone, action, milestoneMark(done, due));
 }
 
 function drawMilestones(today) {
@@ -70,7 +65,7 @@ function drawMilestones(today) {
     return;
   }
   const todayText = formatDate(today);
-  box.innerHTML = listed.map((item) => milestoneRow(item, todayText)).join('');
+  box.innerHTML = listed.map((item) => weekMilestoneRow(item, todayText)).join('');
 }
 
 export function renderToday() {

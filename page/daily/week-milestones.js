@@ -1,7 +1,7 @@
 // Which milestones the Today view lists, in which order, and with which mark. Pure.
 import { now } from '../foundation/clock.js';
 import { addDays, formatDate, isoWeekday } from '../foundation/dates.js';
-import { asText, recordsOf } from './record-fields.js';
+import { asText, recordsOf } from '../foundation/record-values.js';
 import { isMilestoneDone } from './milestone-key.js';
 
 export function weekSunday(today = now()) {

@@ -1,8 +1,8 @@
 // The week's check-in record and the streak, computed from the task list and the CheckMap. Pure:
 // today is an argument.
 import { addDays, formatDate, isoWeekday } from '../foundation/dates.js';
-import { asText, entryCount, readEntry, recordsOf } from './record-fields.js';
-import { percentOf } from './schedule-math.js';
+import { asText, entryCount, readEntry, recordsOf } from '../foundation/record-values.js';
+import { percentOf } from '../foundation/schedule-math.js';
 
 const WEEKDAY_LABELS = ['一', '二', '三', '四', '五', '六', '日'];
 

@@ -1,5 +1,6 @@
 // Local calendar dates as text (YYYY-MM-DD) and minute keys (HH:MM); "now" comes from the clock.
 import { now } from './clock.js';
+import { asText } from './record-values.js';
 
 const DAY_MS = 86400000;
 const WEEKDAY_NAMES = ['周日', '周一', '周二', '周三', '周四', '周五', '周六'];
@@ -18,6 +19,18 @@ export function todayString() {
 
 export function minuteKey(date = now()) {
   return pad2(date.getHours()) + ':' + pad2(date.getMinutes());
+}
+
+// Hours and minutes of "H:MM" or "HH:MM" (surrounding blanks allowed, no range check), else null.
+export function clockParts(text) {
+  const match = /^(\d{1,2}):(\d{2})$/.exec(asText(text).trim());
+  return match ? { hours: Number(match[1]), minutes: Number(match[2]) } : null;
+}
+
+// "H:MM" or "HH:MM" → minutes after midnight (no range check), else null.
+export function clockMinutes(text) {
+  const parts = clockParts(text);
+  return parts ? parts.hours * 60 + parts.minutes : null;
 }
 
 // Monday = 1 … Sunday = 7.

@@ -1,9 +1,9 @@
 // Time arithmetic over schedule entries, their category shares and their day filter. Pure: the day
 // that matters is an argument (the clock's today by default).
-import { categories, UNKNOWN_CATEGORY_COLOR } from '../foundation/categories.js';
-import { now } from '../foundation/clock.js';
-import { isoWeekday } from '../foundation/dates.js';
-import { asText, isRecord } from './record-fields.js';
+import { categories, UNKNOWN_CATEGORY_COLOR } from './categories.js';
+import { now } from './clock.js';
+import { clockMinutes, isoWeekday } from './dates.js';
+import { asText, isRecord } from './record-values.js';
 
 export const DAY_MINUTES = 1440;
 // Entries without a category count as rest in the header badges.
@@ -13,12 +13,6 @@ export function categoryColor(id, table = categories) {
   const key = asText(id);
   const found = table.find((category) => category.id === key);
   return found ? found.color : UNKNOWN_CATEGORY_COLOR;
-}
-
-// "H:MM" or "HH:MM" → minutes after midnight (no range check), else null.
-export function clockMinutes(text) {
-  const match = /^(\d{1,2}):(\d{2})$/.exec(asText(text).trim());
-  return match ? Number(match[1]) * 60 + Number(match[2]) : null;
 }
 
 // Duration of "start-end"; a range that wraps past midnight gets a day added; 0 when unreadable.

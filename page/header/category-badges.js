@@ -1,10 +1,9 @@
 // The header's category badges: each category's share of the day (the draft's schedule while a
-// settings draft exists). Shares come through the view hooks, so the foundation needs no import
-// from the daily views.
-import { AppState, getDraft } from './app-state.js';
-import { categories } from './categories.js';
-import { escapeHtml } from './escape.js';
-import { viewHooks } from './view-hooks.js';
+// settings draft exists).
+import { categories } from '../foundation/categories.js';
+import { escapeHtml } from '../foundation/escape.js';
+import { categoryShares } from '../foundation/schedule-math.js';
+import { shownRecords } from '../records/draft.js';
 
 export function categoryBadgesHtml(shares) {
   const shareOf = new Map((Array.isArray(shares) ? shares : []).map((item) => [item?.id, item?.share]));
@@ -20,6 +19,5 @@ export function categoryBadgesHtml(shares) {
 export function renderCategoryBadges() {
   const element = document.getElementById('catBadges');
   if (!element) return;
-  const draft = getDraft();
-  element.innerHTML = categoryBadgesHtml(viewHooks().categoryShares(draft ? draft.schedule : AppState.schedule));
+  element.innerHTML = categoryBadgesHtml(categoryShares(shownRecords().schedule));
 }

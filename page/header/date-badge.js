@@ -1,8 +1,8 @@
 // The header's date badge with the days-together count, and the running clock inside it.
-import { AppState } from './app-state.js';
-import { now, nowMs } from './clock.js';
-import { DAY_MS, pad2, todayString, weekdayName } from './dates.js';
-import { asText, isRecord } from './record-text.js';
+import { now, nowMs } from '../foundation/clock.js';
+import { DAY_MS, pad2, todayString, weekdayName } from '../foundation/dates.js';
+import { asText } from '../foundation/record-values.js';
+import { AppState } from '../records/app-state.js';
 
 export const DEFAULT_START_DATE = '2026-08-01';
 
@@ -29,8 +29,7 @@ export function daysTogether(startDate, instantMs) {
 }
 
 function profileStartDate() {
-  const profile = AppState.profile;
-  const startDate = isRecord(profile) ? asText(profile.startDate) : '';
+  const startDate = asText(AppState.profile?.startDate);
   return startDate !== '' ? startDate : DEFAULT_START_DATE;
 }
 

@@ -1,9 +1,9 @@
 // The header subtitle: the profile in one line (the settings draft's while one exists).
-import { AppState, getDraft } from './app-state.js';
 import { renderCategoryBadges } from './category-badges.js';
-import { ageInYears } from './dates.js';
-import { escapeHtml } from './escape.js';
-import { asText, isRecord } from './record-text.js';
+import { ageInYears } from '../foundation/dates.js';
+import { escapeHtml } from '../foundation/escape.js';
+import { asText, isRecord } from '../foundation/record-values.js';
+import { shownRecords } from '../records/draft.js';
 
 // "小明 · 男 · 8岁 · 始于2026.08.01 · 三年级", or empty text when there is no name.
 export function subtitleText(profile) {
@@ -25,8 +25,7 @@ export function subtitleText(profile) {
 export function renderSubtitle() {
   const element = document.getElementById('subTitle');
   if (!element) return;
-  const draft = getDraft();
-  const text = subtitleText(draft ? draft.profile : AppState.profile);
+  const text = subtitleText(shownRecords().profile);
   if (text === '') {
     element.textContent = '';
     return;

@@ -1,8 +1,8 @@
 // Applying a colour theme to the page, remembering it, and the header's theme buttons.
-import { THEME_KEY } from './app-state.js';
-import { escapeHtml } from './escape.js';
-import { loadStored, saveStored } from './storage.js';
-import { findTheme, themeProperties, themes } from './themes.js';
+import { escapeHtml } from '../foundation/escape.js';
+import { findTheme, themeProperties, themes } from '../foundation/themes.js';
+import { THEME_KEY } from '../records/keys.js';
+import { loadStored, saveStored } from '../records/storage.js';
 
 export function storedThemeId() {
   return loadStored(THEME_KEY, null);

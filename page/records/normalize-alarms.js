@@ -1,5 +1,5 @@
 // Reminders read from storage or a file become well-formed Alarm records; other fields are dropped.
-import { asText } from './record-text.js';
+import { asText } from '../foundation/record-values.js';
 
 export function normalizeAlarms(value) {
   if (!Array.isArray(value)) return [];

@@ -1,10 +1,7 @@
 // Which reminders apply on a day and which are due in a minute. No DOM, no storage; the date comes in.
 import { now } from '../foundation/clock.js';
-import { isoWeekday, minuteKey } from '../foundation/dates.js';
-
-function isRecord(value) {
-  return value !== null && typeof value === 'object';
-}
+import { clockParts, isoWeekday, minuteKey } from '../foundation/dates.js';
+import { asText, isRecord } from '../foundation/record-values.js';
 
 export function alarmActiveToday(alarm, date = now()) {
   if (!isRecord(alarm) || alarm.enabled === false) return false;
@@ -18,13 +15,9 @@ export function alarmActiveToday(alarm, date = now()) {
 // Minutes after midnight of "H:MM" or "HH:MM" (surrounding blanks allowed), else null.
 // The scheduler compares these numbers, so "7:30" fires at 07:30 like "07:30".
 export function parseAlarmMinutes(time) {
-  if (typeof time !== 'string') return null;
-  const match = /^(\d{1,2}):(\d{2})$/.exec(time.trim());
-  if (!match) return null;
-  const hours = Number(match[1]);
-  const minutes = Number(match[2]);
-  if (hours > 23 || minutes > 59) return null;
-  return hours * 60 + minutes;
+  const parts = clockParts(time);
+  if (!parts || parts.hours > 23 || parts.minutes > 59) return null;
+  return parts.hours * 60 + parts.minutes;
 }
 
 export function minutesOfDay(date) {
@@ -37,7 +30,7 @@ export function minutesOfDay(date) {
 // text are the same reminder twice: they fire together and share one entry.
 export function firedKey(alarm, key) {
   const content = isRecord(alarm) ? alarm.content : '';
-  return key + '\n' + String(content ?? '');
+  return key + '\n' + asText(content);
 }
 
 // Every reminder active on `date` whose time is that minute and that has not fired in it yet.

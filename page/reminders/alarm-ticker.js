@@ -1,25 +1,24 @@
 // The once-a-second scheduler. It reads the stored reminders on every tick (never the settings
 // draft), fires every reminder due in the current minute that has not fired in it yet, and
 // switches off a "once" reminder after it fired.
-import { AppState, getDraft, saveMember } from '../foundation/app-state.js';
 import { now } from '../foundation/clock.js';
 import { formatDate, minuteKey } from '../foundation/dates.js';
 import { dueAlarms, firedKey, switchOffFiredOnce } from './alarm-rules.js';
 import { fireAlarms } from './fire-alarm.js';
+import { AppState } from '../records/app-state.js';
+import { changeEverywhere } from '../records/draft.js';
 
 const TICK_MS = 1000;
 
 // Minute-and-reminder entries fired on `date`; page memory only, emptied when the date changes.
 const fired = { date: '', keys: new Set() };
 
+// A fired "once" reminder is switched off in the records and in an open settings draft, so saving
+// that draft does not switch it back on.
 function switchOffOnce(firedNow) {
   const once = firedNow.filter((alarm) => alarm.repeat === 'once');
   if (once.length === 0) return;
-  for (const alarm of once) alarm.enabled = false;
-  saveMember('alarms');
-  // Keep an open settings draft in step, so saving it does not switch the reminder back on.
-  const draft = getDraft();
-  if (draft) switchOffFiredOnce(draft.alarms, once);
+  changeEverywhere('alarms', (alarms) => switchOffFiredOnce(alarms, once));
 }
 
 export function tickAlarms() {

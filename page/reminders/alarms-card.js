@@ -1,9 +1,10 @@
 // The Today view's reminders card: today's active reminders with passed/current marks and the
 // time left until the next one. Drawn with the Today view only; the ticker does not redraw it.
-import { AppState } from '../foundation/app-state.js';
+import { AppState } from '../records/app-state.js';
 import { now } from '../foundation/clock.js';
 import { minuteKey } from '../foundation/dates.js';
 import { escapeHtml } from '../foundation/escape.js';
+import { asText } from '../foundation/record-values.js';
 import { alarmActiveToday, minutesOfDay, parseAlarmMinutes } from './alarm-rules.js';
 
 const TICK_ICON =
@@ -11,18 +12,14 @@ const TICK_ICON =
   ' stroke-width="3" stroke-linecap="round" stroke-linejoin="round" role="img" aria-label="已过">' +
   '<path d="M5 13l4 4L19 7"/></svg>';
 
-function timeText(alarm) {
-  return typeof alarm.time === 'string' ? alarm.time : String(alarm.time ?? '');
-}
-
 // Sorted by time as text; Array.prototype.sort is stable, so ties keep list order.
 export function todaysAlarms(alarms, date) {
   if (!Array.isArray(alarms)) return [];
   return alarms
     .filter((alarm) => alarmActiveToday(alarm, date))
     .sort((a, b) => {
-      const ta = timeText(a);
-      const tb = timeText(b);
+      const ta = asText(a.time);
+      const tb = asText(b.time);
       return ta < tb ? -1 : ta > tb ? 1 : 0;
     });
 }
@@ -42,7 +39,7 @@ export function nextAlarm(list, date) {
 }
 
 function itemMarkup(alarm, key) {
-  const time = timeText(alarm);
+  const time = asText(alarm.time);
   const passed = time < key;
   const current = time === key;
   const classes = 'alarm-item' + (passed ? ' passed' : '') + (current ? ' now' : '');

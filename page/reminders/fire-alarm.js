@@ -1,19 +1,17 @@
 // Announces reminders: a desktop notification each (through the web notification interface, which
 // the host serves), one short tone and one vibration. Every platform failure is swallowed.
+import { asText } from '../foundation/record-values.js';
 
 function pageWindow() {
   return globalThis.window ?? globalThis;
 }
 
-function textOf(value) {
-  return typeof value === 'string' ? value : String(value ?? '');
-}
 
 export function showAlarmNotification(alarm) {
   try {
     const Notice = pageWindow().Notification;
     if (typeof Notice !== 'function' || Notice.permission !== 'granted') return;
-    new Notice('⏰ ' + textOf(alarm?.content), { body: '提醒时间 ' + textOf(alarm?.time) });
+    new Notice('⏰ ' + asText(alarm?.content), { body: '提醒时间 ' + asText(alarm?.time) });
   } catch {
     // No notification then; the tone still sounds.
   }

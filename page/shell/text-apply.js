@@ -1,6 +1,6 @@
 // Puts the text table's texts into the document and the page's title and share tags.
-import { escapeHtml } from './escape.js';
-import { getTextTable } from './text-table.js';
+import { escapeHtml } from '../foundation/escape.js';
+import { getTextTable } from '../foundation/text-table.js';
 
 function byId(id) {
   return document.getElementById(id);

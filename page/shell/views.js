@@ -1,28 +1,43 @@
-// The five tabs: marking the shown panel and its button, and redrawing the tab that opens.
-import { getDraft, snapshotDraft } from './app-state.js';
-import { viewHooks } from './view-hooks.js';
+// The one list of views: each tab's renderer and the header's renderers, registered by start-up.
+// Switching tabs and redrawing after a change of records go through it, so no writer keeps a list
+// of renderers of its own.
+const views = new Map();
+const headerRenderers = [];
 
-export const TABS = Object.freeze(['today', 'check', 'timer', 'read', 'settings']);
+export function registerView(tabId, render) {
+  views.set(tabId, render);
+}
 
-// Each opened tab is drawn anew from AppState; the timer's display is always current.
-const REDRAW = {
-  today: () => viewHooks().renderToday(),
-  check: () => viewHooks().renderCheck(),
-  timer: () => {},
-  read: () => viewHooks().renderReadingTab(),
-  settings: () => {
-    if (!getDraft()) snapshotDraft();
-    viewHooks().renderSettingsPage();
-  },
-};
+export function registerHeader(render) {
+  headerRenderers.push(render);
+}
 
+export function tabIds() {
+  return [...views.keys()];
+}
+
+export function redrawView(tabId) {
+  views.get(tabId)?.();
+}
+
+export function redrawHeader() {
+  for (const render of headerRenderers) render();
+}
+
+// After a change that several views show: every view and the header, from the records.
+export function redrawAll() {
+  for (const render of views.values()) render();
+  redrawHeader();
+}
+
+// Shows the tab and its button, and draws the opened tab anew.
 export function switchTab(id) {
   for (const element of document.querySelectorAll('.tab-panel, .nav-btn')) element.classList.remove('active');
   document.getElementById('tab-' + id)?.classList.add('active');
   for (const button of document.querySelectorAll('.nav-btn')) {
     if (button.dataset.tab === id) button.classList.add('active');
   }
-  if (Object.hasOwn(REDRAW, id)) REDRAW[id]();
+  redrawView(id);
 }
 
 // A click anywhere inside a navigation button opens that button's tab.
@@ -31,4 +46,10 @@ export function wireNavigation() {
     const button = event.target?.closest?.('.nav-btn');
     if (button) switchTab(button.dataset.tab);
   });
+}
+
+// Tests only: forget every registration.
+export function clearViewsForTests() {
+  views.clear();
+  headerRenderers.length = 0;
 }

@@ -1,7 +1,10 @@
 import { test, beforeEach, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { installDom } from './helpers/dom-env.js';
-import { AppState, resetDraftForTests } from '../../page/foundation/app-state.js';
+import { AppState } from '../../page/records/app-state.js';
+import { discardDraft } from '../../page/records/draft.js';
+import { repairRecords } from '../../page/records/repair.js';
+import { registerViews } from '../../page/register-views.js';
 import { setClock } from '../../page/foundation/clock.js';
 import { renderCheck } from '../../page/daily/check-view.js';
 import { wireCheckIn } from '../../page/daily/check-wiring.js';
@@ -36,10 +39,12 @@ const stored = (key) => JSON.parse(localStorage.getItem(key));
 // A click as the user makes it: a check box toggles before the listeners run.
 const click = (el) => el.click();
 
+registerViews();
+
 beforeEach(() => {
   installDom();
   wireCheckIn();
-  resetDraftForTests();
+  discardDraft();
 });
 after(() => setClock(null));
 
@@ -192,12 +197,13 @@ test('elements without a non-empty data-milestone of their own do nothing', () =
   assert.deepEqual(AppState.milestoneDone, {});
 });
 
-test('odd records: the views draw and ticking repairs a map that is not one', () => {
+test('odd records: the views draw and ticking writes into the maps that loading repaired', () => {
+  const { taskCheck, milestoneDone } = repairRecords({ taskCheck: 'junk', milestoneDone: [] });
   setUp({
     tasks: [null, 'x', { id: 5, name: 7, target: null, emoji: {} }, { name: '无编号' }],
-    taskCheck: 'junk',
+    taskCheck,
     milestones: [null, { date: 20260801, name: ['a'] }],
-    milestoneDone: [],
+    milestoneDone,
   });
   const rows = [...byId('taskList').querySelectorAll('.task')];
   assert.deepEqual(rows.map((r) => r.textContent), ['✅7目标：', '✅无编号目标：']);

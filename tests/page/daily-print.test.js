@@ -1,7 +1,8 @@
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { installDom } from './helpers/dom-env.js';
-import { AppState, resetDraftForTests, snapshotDraft } from '../../page/foundation/app-state.js';
+import { AppState } from '../../page/records/app-state.js';
+import { discardDraft, snapshotDraft } from '../../page/records/draft.js';
 import { printModules } from '../../page/daily/print-modules.js';
 
 const byId = (id) => document.getElementById(id);
@@ -28,7 +29,7 @@ function tick(boxes) {
 
 beforeEach(() => {
   installDom();
-  resetDraftForTests();
+  discardDraft();
   printed = 0;
   alerts = [];
   window.print = () => { printed += 1; };

@@ -4,12 +4,12 @@ import { installDom } from './helpers/dom-env.js';
 import {
   categoryColor,
   categoryShares,
-  clockMinutes,
   dayFilterMatches,
   rangeMinutes,
   repeatForDay,
   summaryShares,
-} from '../../page/daily/schedule-math.js';
+} from '../../page/foundation/schedule-math.js';
+import { clockMinutes } from '../../page/foundation/dates.js';
 import { categorySummary } from '../../page/daily/category-summary.js';
 
 // Minutes per category of the settings summary, only the non-zero ones.

@@ -1,11 +1,15 @@
 import { test, beforeEach, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { installDom } from './helpers/dom-env.js';
-import { AppState, getDraft, resetDraftForTests, snapshotDraft } from '../../page/foundation/app-state.js';
+import { AppState } from '../../page/records/app-state.js';
+import { getDraft, discardDraft, snapshotDraft } from '../../page/records/draft.js';
 import { setClock } from '../../page/foundation/clock.js';
 import { renderToday } from '../../page/daily/today-view.js';
 import { wireTodayView } from '../../page/daily/today-wiring.js';
 import { weekMilestones, weekSunday } from '../../page/daily/week-milestones.js';
+import { registerViews } from '../../page/register-views.js';
+
+registerViews();
 
 // 2026-08-03 is a Monday, 2026-08-05 a Wednesday, 2026-08-08 a Saturday.
 const at = (day, hour = 9) => new Date(2026, 7, day, hour, 0).getTime();
@@ -48,7 +52,7 @@ const storedAlarms = () => JSON.parse(localStorage.getItem('qingribu_alarms_v1')
 beforeEach(() => {
   installDom();
   wireTodayView();
-  resetDraftForTests();
+  discardDraft();
 });
 after(() => setClock(null));
 

@@ -5,9 +5,10 @@ import assert from 'node:assert/strict';
 import { installDom } from './helpers/dom-env.js';
 import { setClock } from '../../page/foundation/clock.js';
 import { ageInYears, todayString, weekRange, weekdayName } from '../../page/foundation/dates.js';
-import { AppState, resetDraftForTests, snapshotDraft } from '../../page/foundation/app-state.js';
-import { daysTogether, renderDateBadge, tickClock } from '../../page/foundation/date-badge.js';
-import { subtitleText } from '../../page/foundation/subtitle.js';
+import { AppState } from '../../page/records/app-state.js';
+import { discardDraft, snapshotDraft } from '../../page/records/draft.js';
+import { daysTogether, renderDateBadge, tickClock } from '../../page/header/date-badge.js';
+import { subtitleText } from '../../page/header/subtitle.js';
 
 const ZONE = process.env.TZ || 'the machine zone';
 const OFFSETS = { 'Asia/Shanghai': [-480, -480], 'America/Los_Angeles': [480, 420] }; // January, July
@@ -90,7 +91,7 @@ test(`[${ZONE}] days-together count runs in local calendar days from the start d
 
 test(`[${ZONE}] date badge text and clock; the draft's start date is not used`, () => {
   installDom({ html: '<div id="dateBadge"></div>' });
-  resetDraftForTests();
+  discardDraft();
   AppState.profile = { name: '小明', startDate: '2026-08-01' };
   snapshotDraft().profile.startDate = '2026-08-30';
   setLocal(2026, 8, 31, 9, 5, 7);
@@ -98,7 +99,7 @@ test(`[${ZONE}] date badge text and clock; the draft's start date is not used`, 
   const badge = document.getElementById('dateBadge');
   assert.equal(badge.textContent, '📅 2026-08-31 周一 · 已陪伴你 31 天 09:05:07');
   assert.equal(badge.querySelector('span#clock.clock').textContent, '09:05:07');
-  resetDraftForTests();
+  discardDraft();
   AppState.profile = null;
   renderDateBadge();
   assert.equal(badge.firstChild.textContent, '📅 2026-08-31 周一 · 已陪伴你 31 天 ');

@@ -2,30 +2,24 @@ import { test, beforeEach, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { installDom } from './helpers/dom-env.js';
 import { setClock } from '../../page/foundation/clock.js';
-import { AppState, resetDraftForTests, snapshotDraft } from '../../page/foundation/app-state.js';
-import { installViewHooks } from '../../page/foundation/view-hooks.js';
-import { renderSubtitle } from '../../page/foundation/subtitle.js';
-import { renderCategoryBadges } from '../../page/foundation/category-badges.js';
+import { AppState } from '../../page/records/app-state.js';
+import { discardDraft, snapshotDraft } from '../../page/records/draft.js';
+import { renderSubtitle } from '../../page/header/subtitle.js';
+import { renderCategoryBadges } from '../../page/header/category-badges.js';
 
-const sharesSeen = [];
-// Shares stand-in: 学习 and an unknown type only, so 运动 and 休息 must read 0.
-installViewHooks({
-  categoryShares(schedule) {
-    sharesSeen.push(schedule);
-    return [
-      { id: '学习', minutes: 30, share: 25 },
-      { id: '自定义', minutes: 90, share: 75 },
-    ];
-  },
-});
+// 学习 and a type outside the table only, so 运动 and 休息 must read 0.
+const SCHEDULE = [
+  { time: '08:00-08:30', type: '学习' },
+  { time: '08:30-10:00', type: '自定义' },
+];
+const badgeTexts = () => [...document.querySelectorAll('#catBadges span.cat-badge')].map((b) => b.textContent);
 setClock(() => new Date(2026, 7, 31, 10).getTime());
 after(() => setClock(null));
 
 beforeEach(() => {
   installDom();
-  resetDraftForTests();
-  sharesSeen.length = 0;
-  AppState.schedule = [{ time: '08:00-08:30', type: '学习' }];
+  discardDraft();
+  AppState.schedule = structuredClone(SCHEDULE);
   AppState.profile = null;
 });
 
@@ -58,26 +52,25 @@ test('no name gives an empty subtitle whatever else the profile holds', () => {
     renderSubtitle();
     assert.equal(subtitle().innerHTML, '', JSON.stringify(profile));
   }
-  assert.equal(sharesSeen.length, 0);
+  assert.deepEqual(badgeTexts(), []);
 });
 
 test('badges: one per category in table order, missing shares read 0, colours at two alphas', () => {
   renderCategoryBadges();
   const badges = [...document.querySelectorAll('#catBadges span.cat-badge')];
-  assert.deepEqual(badges.map((b) => b.textContent), ['学习25%', '运动0%', '娱乐0%', '休息0%']);
+  assert.deepEqual(badgeTexts(), ['学习25%', '运动0%', '娱乐0%', '休息0%']);
   assert.equal(badges[0].getAttribute('style'), 'background:#2563eb33;color:#fff;border:1px solid #2563eb80');
   assert.equal(badges[3].getAttribute('style'), 'background:#7c3aed33;color:#fff;border:1px solid #7c3aed80');
-  assert.equal(sharesSeen[0], AppState.schedule);
 });
 
 test('while a draft exists the header shows its profile and schedule', () => {
   AppState.profile = { name: '小明', stage: '三年级' };
   const draft = snapshotDraft();
   draft.profile.name = '小明明';
-  draft.schedule.push({ time: '09:00-10:00', type: '运动' });
+  draft.schedule.push({ time: '10:00-12:00', type: '运动' });
   renderSubtitle();
   assert.equal(subtitle().textContent, '👤小明明 · 三年级');
-  assert.equal(sharesSeen.at(-1), draft.schedule);
+  assert.deepEqual(badgeTexts(), ['学习13%', '运动50%', '娱乐0%', '休息0%']);
   // A draft profile without a name empties the subtitle even though the stored one has a name.
   draft.profile.name = '';
   renderSubtitle();

@@ -1,9 +1,12 @@
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { installDom } from './helpers/dom-env.js';
-import { AppState, STORAGE_KEYS, MEMBERS, getDraft } from '../../page/foundation/app-state.js';
-import { loadAppState } from '../../page/foundation/records-load.js';
-import { normalizeAlarms } from '../../page/foundation/normalize-alarms.js';
+import { AppState } from '../../page/records/app-state.js';
+import { STORAGE_KEYS, MEMBERS } from '../../page/records/keys.js';
+import { getDraft } from '../../page/records/draft.js';
+import { loadRecords } from '../../page/records/persist.js';
+import { repairRecords } from '../../page/records/repair.js';
+import { normalizeAlarms } from '../../page/records/normalize-alarms.js';
 import { presets, freshPreset } from '../../page/foundation/presets.js';
 
 installDom({ html: '' });
@@ -26,17 +29,19 @@ const WHEN_ABSENT = {
   profile: null,
 };
 
-// Stored text that is of the wrong kind for each member, and what start-up makes of it.
+// Stored text that is of the wrong kind for each member, and what start-up makes of it: lists
+// fall back as the rules say; maps, the milestone list and the profile become what every view and
+// writer expects of them (an empty map, an empty list, no profile).
 const WRONG_KIND = {
   schedule: ['{"time":"07:00"}', WHEN_ABSENT.schedule],
   tasks: ['"hw"', WHEN_ABSENT.tasks],
   alarms: ['{"time":"07:00","content":"x"}', []],
-  taskCheck: ['[1,2]', [1, 2]],
+  taskCheck: ['[1,2]', {}],
   reading: ['{"bookId":"book1"}', []],
-  milestoneDone: ['"done"', 'done'],
-  shortTermMilestones: ['{"date":"2026-08-15"}', { date: '2026-08-15' }],
+  milestoneDone: ['"done"', {}],
+  shortTermMilestones: ['{"date":"2026-08-15"}', []],
   readingPlans: ['null', WHEN_ABSENT.readingPlans],
-  profile: ['42', 42],
+  profile: ['42', null],
 };
 
 // Every member under every kind of unusable stored state, in one table.
@@ -52,7 +57,7 @@ test('start-up repair outcome for each member and stored state', async (t) => {
     await t.test(`${member}: ${state}`, () => {
       localStorage.clear();
       if (stored !== undefined) localStorage.setItem(STORAGE_KEYS[member], stored);
-      loadAppState();
+      loadRecords();
       assert.deepEqual(AppState[member], expected);
       // Every other member falls back as with empty storage.
       for (const other of MEMBERS) if (other !== member) assert.deepEqual(AppState[other], WHEN_ABSENT[other], other);
@@ -84,7 +89,7 @@ test('usable stored values are kept, with reminders normalised and nameless log 
     profile: { name: '小明' },
   };
   for (const member of MEMBERS) localStorage.setItem(STORAGE_KEYS[member], JSON.stringify(stored[member]));
-  loadAppState();
+  loadRecords();
   assert.deepEqual(AppState.schedule, []);
   assert.deepEqual(AppState.tasks, stored.tasks);
   assert.deepEqual(AppState.alarms, [{ time: '06:00', content: '早', enabled: false, repeat: 'once' }]);
@@ -99,6 +104,17 @@ test('usable stored values are kept, with reminders normalised and nameless log 
   assert.equal(getDraft(), null);
 });
 
+test('repairRecords is pure: the same rules for a value handed in, and the input is not changed', () => {
+  const raw = { alarms: [{ time: '07:00', content: 'x', extra: 1 }], taskCheck: 'odd', profile: ['小明'], reading: [{ date: 'x' }] };
+  const before = structuredClone(raw);
+  const records = repairRecords(raw);
+  assert.deepEqual(raw, before);
+  assert.deepEqual(records.alarms, [{ time: '07:00', content: 'x', enabled: true, repeat: 'daily' }]);
+  assert.deepEqual([records.taskCheck, records.profile, records.reading], [{}, null, []]);
+  assert.deepEqual(records.schedule, WHEN_ABSENT.schedule);
+  assert.equal(localStorage.length, 0);
+});
+
 test('storage that cannot be read acts as empty storage', () => {
   const real = Object.getOwnPropertyDescriptor(globalThis, 'localStorage');
   Object.defineProperty(globalThis, 'localStorage', {
@@ -108,7 +124,7 @@ test('storage that cannot be read acts as empty storage', () => {
     },
   });
   try {
-    loadAppState();
+    loadRecords();
   } finally {
     Object.defineProperty(globalThis, 'localStorage', real);
   }
@@ -159,7 +175,7 @@ test('normalizeAlarms builds fresh well-formed reminders', async (t) => {
 
 test('edits to members taken from the presets never reach the presets', () => {
   const pristine = structuredClone(presets);
-  loadAppState();
+  loadRecords();
   AppState.schedule[0].content = '改过';
   AppState.schedule.push({ time: '22:00' });
   AppState.tasks[0].name = '改过';
@@ -170,7 +186,7 @@ test('edits to members taken from the presets never reach the presets', () => {
   const copies = ['schedule', 'tasks', 'alarms', 'shortTermMilestones', 'readingPlans'].map(freshPreset);
   copies[0][1].emoji = 'x';
   // A second load (as after restore defaults) yields the untouched lists.
-  loadAppState();
+  loadRecords();
   assert.deepEqual(structuredClone(presets), pristine);
   assert.deepEqual(AppState.schedule, pristine.schedule);
   assert.deepEqual(AppState.readingPlans, pristine.readingPlans);

@@ -1,7 +1,7 @@
 import { test, beforeEach, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { installDom } from './helpers/dom-env.js';
-import { AppState } from '../../page/foundation/app-state.js';
+import { AppState } from '../../page/records/app-state.js';
 import { setClock } from '../../page/foundation/clock.js';
 import { renderTodayAlarms } from '../../page/reminders/alarms-card.js';
 

@@ -2,7 +2,8 @@ import { test, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { installDom } from './helpers/dom-env.js';
 import { installFakeAlarmMedia } from './helpers/fake-alarm-media.js';
-import { AppState, resetDraftForTests, snapshotDraft } from '../../page/foundation/app-state.js';
+import { AppState } from '../../page/records/app-state.js';
+import { discardDraft, snapshotDraft } from '../../page/records/draft.js';
 import { setClock } from '../../page/foundation/clock.js';
 import { formatDate, minuteKey } from '../../page/foundation/dates.js';
 import { resetAlarmTickerForTests, startAlarmTicker, tickAlarms } from '../../page/reminders/alarm-ticker.js';
@@ -17,7 +18,7 @@ beforeEach(() => {
   const dom = installDom({ html: '<div id="todayAlarms"></div>' });
   media = installFakeAlarmMedia(dom.window);
   resetAlarmTickerForTests();
-  resetDraftForTests();
+  discardDraft();
 });
 
 afterEach(() => {

@@ -1,41 +1,45 @@
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { installDom } from './helpers/dom-env.js';
-import { AppState, getDraft, resetDraftForTests } from '../../page/foundation/app-state.js';
-import { installViewHooks } from '../../page/foundation/view-hooks.js';
-import { switchTab, wireNavigation, TABS } from '../../page/foundation/tabs.js';
+import { AppState } from '../../page/records/app-state.js';
+import { getDraft, discardDraft } from '../../page/records/draft.js';
+import { registerHeader, registerView, redrawAll, switchTab, tabIds, wireNavigation } from '../../page/shell/views.js';
+import { renderSettingsPage } from '../../page/settings/settings-view.js';
 
 const calls = [];
 const spy = (name) => () => calls.push(name);
-installViewHooks({
-  renderToday: spy('renderToday'),
-  renderCheck: spy('renderCheck'),
-  renderReadingTab: spy('renderReadingTab'),
-  renderSettingsPage: spy('renderSettingsPage'),
-});
+const TABS = ['today', 'check', 'timer', 'read', 'settings'];
+for (const id of TABS) registerView(id, spy(id));
+registerHeader(spy('header'));
 installDom();
 wireNavigation();
 
 beforeEach(() => {
   calls.length = 0;
-  resetDraftForTests();
+  discardDraft();
 });
 
 const marked = () => [...document.querySelectorAll('.tab-panel.active, .nav-btn.active')].map((e) => e.id || `nav:${e.dataset.tab}`).sort();
 
 test('a click inside a navigation button shows exactly its tab and redraws it', async (t) => {
-  const redraws = { today: ['renderToday'], check: ['renderCheck'], timer: [], read: ['renderReadingTab'], settings: ['renderSettingsPage'] };
+  assert.deepEqual(tabIds(), TABS);
   for (const id of TABS) {
     await t.test(id, () => {
       calls.length = 0;
       document.querySelector(`.nav-btn[data-tab="${id}"] .n-label`).click();
       assert.deepEqual(marked(), [`nav:${id}`, `tab-${id}`].sort());
-      assert.deepEqual(calls, redraws[id]);
+      assert.deepEqual(calls, [id]);
     });
   }
 });
 
+test('redrawAll draws every view in order, then the header', () => {
+  redrawAll();
+  assert.deepEqual(calls, [...TABS, 'header']);
+});
+
 test('opening settings takes the draft once and keeps unsaved edits', () => {
+  registerView('settings', renderSettingsPage);
   AppState.profile = null;
   switchTab('settings');
   const draft = getDraft();

@@ -1,7 +1,7 @@
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { installDom } from './helpers/dom-env.js';
-import { applyTheme, renderThemeButtons, storedThemeId, wireThemeButtons } from '../../page/foundation/themes-apply.js';
+import { applyTheme, renderThemeButtons, storedThemeId, wireThemeButtons } from '../../page/header/theme-buttons.js';
 
 const rootProperty = (name) => document.documentElement.style.getPropertyValue(name);
 const activeButtons = () => [...document.querySelectorAll('.theme-btn.active')].map((b) => b.dataset.theme);

@@ -1,8 +1,8 @@
 import { test, mock } from 'node:test';
 import assert from 'node:assert/strict';
 import { installDom } from './helpers/dom-env.js';
-import { showToast } from '../../page/foundation/toast.js';
-import { applySeoMeta, applyTextTable } from '../../page/foundation/text-apply.js';
+import { showToast } from '../../page/shell/toast.js';
+import { applySeoMeta, applyTextTable } from '../../page/shell/text-apply.js';
 import { installErrorLogger } from '../../page/foundation/error-logger.js';
 
 test('a toast fades in, starts fading after its duration and is removed 250 ms later', async (t) => {

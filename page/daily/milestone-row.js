@@ -1,0 +1,20 @@
+// One milestone line as the check tab and the Today view draw it: date, name and what follows.
+import { escapeHtml } from '../foundation/escape.js';
+import { asText } from '../foundation/record-values.js';
+import { milestoneKey } from './milestone-key.js';
+
+// The toggle button; its data-milestone is the key the toggle handler reads.
+export function milestoneButton(milestone, done, doneLabel) {
+  return (
+    `<button type="button" class="btn small${done ? ' soft' : ''}" data-milestone="${escapeHtml(milestoneKey(milestone))}" ` +
+    `style="padding:5px 10px">${done ? doneLabel : '标记达成'}</button>`
+  );
+}
+
+// `mark` is fixed mark-up put before the name; `action` is the mark-up after it.
+export function milestoneRow(milestone, action, mark = '') {
+  return (
+    `<div class="milestone"><span class="m-date">${escapeHtml(asText(milestone.date).slice(5))}</span>` +
+    `<span class="m-name">${mark}${escapeHtml(asText(milestone.name))}</span>${action}</div>`
+  );
+}

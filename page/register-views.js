@@ -1,0 +1,27 @@
+// The views, one per tab, and the header's renderers: the only list of them. Start-up registers
+// them once; opening a tab and redrawing after a change go through this list.
+import { registerHeader, registerView } from './shell/views.js';
+import { renderDateBadge } from './header/date-badge.js';
+import { renderSubtitle } from './header/subtitle.js';
+import { renderCategoryBadges } from './header/category-badges.js';
+import { renderThemeButtons } from './header/theme-buttons.js';
+import { renderToday } from './daily/today-view.js';
+import { renderCheck } from './daily/check-view.js';
+import { renderSettingsPage } from './settings/settings-view.js';
+
+let registered = false;
+
+export function registerViews() {
+  if (registered) return;
+  registered = true;
+  registerView('today', renderToday);
+  registerView('check', renderCheck);
+  // The timer's display is kept current by its own tick.
+  registerView('timer', () => {});
+  registerView('read', () => {});
+  registerView('settings', renderSettingsPage);
+  registerHeader(renderSubtitle);
+  registerHeader(renderCategoryBadges);
+  registerHeader(renderThemeButtons);
+  registerHeader(renderDateBadge);
+}

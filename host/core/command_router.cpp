@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "core/address_rules.h"
 #include "core/app_metadata.h"
 
 namespace qingribu {

@@ -11,7 +11,7 @@ namespace qingribu {
 
 struct CommandReply {
   bool ok = false;
-  std::string json;   // the result as JSON text when ok ("null", "\"granted\"", "true", "\"1.0.0\"")
+  std::string json;  // the result as JSON text when ok ("null", "\"granted\"", "true", "\"1.0.0\"")
   std::string error;  // the error text when not ok
 };
 
@@ -26,11 +26,5 @@ class CommandRouter {
   Notifier& notifier_;
   LinkOpener& opener_;
 };
-
-// Address pattern for "plugin:shell|open": ^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+
-bool is_openable_address(std::string_view address);
-
-// True when the address is the app origin or lies under it (scheme and host exact).
-bool is_app_origin_url(std::string_view url);
 
 }  // namespace qingribu

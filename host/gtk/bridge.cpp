@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "core/address_rules.h"
 #include "page_scripts.h"
 
 namespace qingribu {

@@ -1,7 +1,8 @@
 // Bundles the page into dist/ at the served paths: one module script, one style sheet, the
-// document, and the static files (icons, favicon, manifest) copied as they are.
+// document, and the static files (icons, favicon, manifest) copied as they are. The script gets
+// the app's version as the constant __BUILT_IN_VERSION__.
 import { build } from 'esbuild';
-import { cpSync, existsSync, mkdirSync, rmSync } from 'node:fs';
+import { cpSync, existsSync, mkdirSync, readFileSync, rmSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import path from 'node:path';
 
@@ -14,6 +15,15 @@ export const SERVED = {
   styles: 'assets/index-RNG5HH_t.css',
 };
 
+// The version is written once, in project() of CMakeLists.txt, which also hands it to the host.
+export function appVersion(cmakeLists = path.join(root, 'CMakeLists.txt')) {
+  const found = /^\s*project\s*\(\s*qingribu\b[^)]*?\bVERSION\s+(\d+(?:\.\d+){0,3})\b/im.exec(
+    readFileSync(cmakeLists, 'utf8'),
+  );
+  if (!found) throw new Error(`${cmakeLists}: no VERSION in project(qingribu ...)`);
+  return found[1];
+}
+
 export async function bundlePage({ minify = true } = {}) {
   rmSync(dist, { recursive: true, force: true });
   mkdirSync(path.join(dist, 'assets'), { recursive: true });
@@ -24,6 +34,7 @@ export async function bundlePage({ minify = true } = {}) {
     outfile: path.join(dist, SERVED.script),
     format: 'esm',
     target: 'es2022',
+    define: { __BUILT_IN_VERSION__: JSON.stringify(appVersion()) },
   });
   await build({
     ...common,

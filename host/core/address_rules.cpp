@@ -1,8 +1,9 @@
-// Address checks of the command router: which links may be opened, which pages are our own.
+#include "core/address_rules.h"
+
 #include <array>
+#include <string>
 
 #include "core/app_metadata.h"
-#include "core/command_router.h"
 
 namespace qingribu {
 

@@ -4,12 +4,13 @@
 
 #include <string_view>
 
+#include "core/version.h"  // kVersion, set by CMake's project()
+
 namespace qingribu {
 
 inline constexpr std::string_view kAppId = "com.qingribu.app";
 inline constexpr std::string_view kProgramName = "qingribu";
 inline constexpr std::string_view kProductName = "晴日簿";
-inline constexpr std::string_view kVersion = "1.0.0";
 inline constexpr std::string_view kDescription = "晴日簿 — 作息打卡、番茄钟、阅读计划、里程碑追踪";
 
 // Storage is keyed by this origin: it must never change between versions.

@@ -1,9 +1,12 @@
 #include "core/command_router.h"
 
+#include <algorithm>
+#include <array>
 #include <exception>
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "core/address_rules.h"
 #include "core/app_metadata.h"
 
 namespace qingribu {
@@ -11,6 +14,22 @@ namespace qingribu {
 namespace {
 
 using nlohmann::json;
+
+// What a handler is given: its command's name (for error texts), the argument record and the
+// platform's services.
+struct Call {
+  std::string_view command;
+  const json& args;
+  Notifier& notifier;
+  LinkOpener& opener;
+};
+
+using Handler = CommandReply (*)(const Call& call);
+
+struct Route {
+  std::string_view command;
+  Handler handle;
+};
 
 CommandReply result(const json& value) {
   return {true, value.dump(-1, ' ', false, json::error_handler_t::replace), {}};
@@ -27,34 +46,43 @@ std::optional<std::string> text_member(const json& object, const char* name) {
   return it->get<std::string>();
 }
 
-CommandReply notify(std::string_view command, const json& args, Notifier& notifier) {
-  const auto options = args.find("options");
-  if (options == args.end() || !options->is_object()) {
-    return failure(command, "missing argument `options` (an object with `title` and `body`)");
+CommandReply notify(const Call& call) {
+  const auto options = call.args.find("options");
+  if (options == call.args.end() || !options->is_object()) {
+    return failure(call.command, "missing argument `options` (an object with `title` and `body`)");
   }
   const std::optional<std::string> title = text_member(*options, "title");
-  if (!title) return failure(command, "`options.title` must be text");
+  if (!title) return failure(call.command, "`options.title` must be text");
   // A notification may come without a body; anything else there is a caller's mistake.
   std::string body;
   if (const auto it = options->find("body"); it != options->end() && !it->is_null()) {
-    if (!it->is_string()) return failure(command, "`options.body` must be text");
+    if (!it->is_string()) return failure(call.command, "`options.body` must be text");
     body = it->get<std::string>();
   }
-  notifier.notify(*title, body);
+  call.notifier.notify(*title, body);
   return result(nullptr);
 }
 
-CommandReply open_link(std::string_view command, const json& args, LinkOpener& opener) {
+CommandReply open_link(const Call& call) {
   // `with` (a program name) is accepted and ignored: the desktop's default handler always opens.
-  const std::optional<std::string> path = text_member(args, "path");
-  if (!path) return failure(command, "argument `path` must be text");
+  const std::optional<std::string> path = text_member(call.args, "path");
+  if (!path) return failure(call.command, "argument `path` must be text");
   if (!is_openable_address(*path)) {
-    return failure(command, "refused to open \"" + *path +
-                                "\": only http, https, mailto and tel addresses are opened");
+    return failure(call.command, "refused to open \"" + *path +
+                                     "\": only http, https, mailto and tel addresses are opened");
   }
-  opener.open(*path);
+  call.opener.open(*path);
   return result(nullptr);
 }
+
+// The grant list: the page may call exactly these commands.
+constexpr std::array kRoutes{
+    Route{"plugin:notification|notify", notify},
+    Route{"plugin:notification|request_permission", [](const Call&) { return result("granted"); }},
+    Route{"plugin:notification|is_permission_granted", [](const Call&) { return result(true); }},
+    Route{"plugin:shell|open", open_link},
+    Route{"plugin:app|version", [](const Call&) { return result(std::string(kVersion)); }},
+};
 
 }  // namespace
 
@@ -62,14 +90,9 @@ CommandRouter::CommandRouter(Notifier& notifier, LinkOpener& opener)
     : notifier_(notifier), opener_(opener) {}
 
 CommandReply CommandRouter::dispatch(std::string_view command, std::string_view args_json) const {
-  constexpr std::string_view kNotify = "plugin:notification|notify";
-  constexpr std::string_view kRequestPermission = "plugin:notification|request_permission";
-  constexpr std::string_view kIsPermissionGranted = "plugin:notification|is_permission_granted";
-  constexpr std::string_view kOpen = "plugin:shell|open";
-  constexpr std::string_view kVersionCommand = "plugin:app|version";
-
-  if (command != kNotify && command != kRequestPermission && command != kIsPermissionGranted &&
-      command != kOpen && command != kVersionCommand) {
+  // The whole name must match: "plugin:app|version\0…" is not "plugin:app|version".
+  const auto route = std::ranges::find(kRoutes, command, &Route::command);
+  if (route == kRoutes.end()) {
     return {false, {}, "Command " + std::string(command) + " not allowed by ACL"};
   }
   const json args = json::parse(args_json, nullptr, /*allow_exceptions=*/false);
@@ -77,11 +100,7 @@ CommandReply CommandRouter::dispatch(std::string_view command, std::string_view 
     return failure(command, "the arguments must be a JSON object");
   }
   try {
-    if (command == kNotify) return notify(command, args, notifier_);
-    if (command == kOpen) return open_link(command, args, opener_);
-    if (command == kRequestPermission) return result("granted");
-    if (command == kIsPermissionGranted) return result(true);
-    return result(std::string(kVersion));
+    return route->handle({command, args, notifier_, opener_});
   } catch (const std::exception& error) {
     // A service that fails must reach the page as a rejected command, not end the host.
     return failure(command, error.what());

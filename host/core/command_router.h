@@ -1,9 +1,9 @@
-// Routes a command from the page (name + JSON arguments) to a service and produces its reply.
+// Routes a command from the page (name + JSON arguments) to its handler and produces its reply.
+// One table maps command names to handlers; its names are the grant list, all others are refused.
 #pragma once
 
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "services.h"
 
@@ -11,7 +11,7 @@ namespace qingribu {
 
 struct CommandReply {
   bool ok = false;
-  std::string json;   // the result as JSON text when ok ("null", "\"granted\"", "true", "\"1.0.0\"")
+  std::string json;   // the result as JSON text when ok ("null", "\"granted\"", "true")
   std::string error;  // the error text when not ok
 };
 
@@ -19,6 +19,7 @@ class CommandRouter {
  public:
   CommandRouter(Notifier& notifier, LinkOpener& opener);
 
+  // command: the whole name, compared byte for byte (an embedded NUL is part of it).
   // args_json: the argument record as JSON text ("{}" when omitted). Never throws.
   CommandReply dispatch(std::string_view command, std::string_view args_json) const;
 
@@ -26,11 +27,5 @@ class CommandRouter {
   Notifier& notifier_;
   LinkOpener& opener_;
 };
-
-// Address pattern for "plugin:shell|open": ^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+
-bool is_openable_address(std::string_view address);
-
-// True when the address is the app origin or lies under it (scheme and host exact).
-bool is_app_origin_url(std::string_view url);
 
 }  // namespace qingribu

@@ -1,6 +1,5 @@
 #include "automation.h"
 
-#include <cstdio>
 #include <string>
 
 #include "core/app_metadata.h"
@@ -16,9 +15,7 @@ WebKitWebView* hand_over_main_view(WebKitAutomationSession*, gpointer view) {
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer view) {
   WebKitApplicationInfo* info = webkit_application_info_new();
   webkit_application_info_set_name(info, std::string(kProgramName).c_str());
-  unsigned major = 0, minor = 0, micro = 0;
-  std::sscanf(std::string(kVersion).c_str(), "%u.%u.%u", &major, &minor, &micro);
-  webkit_application_info_set_version(info, major, minor, micro);
+  webkit_application_info_set_version(info, kVersionMajor, kVersionMinor, kVersionPatch);
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(hand_over_main_view), view);

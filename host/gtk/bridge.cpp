@@ -2,7 +2,9 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "core/address_rules.h"
 #include "page_scripts.h"
 
 namespace qingribu {
@@ -13,16 +15,35 @@ struct BridgeEnd {
   const CommandRouter* router;
 };
 
+// The member's whole text, NULs included: cut at the first NUL, "plugin:app|version\0…" would
+// pass for a granted command.
 std::optional<std::string> string_member(JSCValue* message, const char* name) {
   JSCValue* member = jsc_value_object_get_property(message, name);
   std::optional<std::string> text;
   if (jsc_value_is_string(member)) {
-    char* chars = jsc_value_to_string(member);
-    text = chars;
-    g_free(chars);
+    if (GBytes* bytes = jsc_value_to_string_as_bytes(member)) {
+      gsize size = 0;
+      const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+      text.emplace(data ? data : "", size);
+      g_bytes_unref(bytes);
+    }
   }
   g_object_unref(member);
   return text;
+}
+
+// Error texts leave as C strings; a NUL in them (from a command's name) becomes U+FFFD rather
+// than cutting the text short.
+std::string without_nuls(std::string_view text) {
+  std::string shown;
+  for (const char c : text) {
+    if (c == '\0') {
+      shown += "\uFFFD";
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
 }
 
 gboolean on_command(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
@@ -42,7 +63,7 @@ gboolean on_command(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
 
   const CommandReply result = end.router->dispatch(*command, *args);
   if (!result.ok) {
-    webkit_script_message_reply_return_error_message(reply, result.error.c_str());
+    webkit_script_message_reply_return_error_message(reply, without_nuls(result.error).c_str());
     return TRUE;
   }
   JSCValue* value = jsc_value_new_from_json(jsc_value_get_context(message), result.json.c_str());

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "download_name.h"
+#include "core/download_name.h"
 
 namespace qingribu {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/command_router.h"
+#include "core/address_rules.h"
 
 namespace qingribu {
 namespace {

@@ -61,6 +61,10 @@ describe('native services', () => {
       const outcome = await inPage(app.driver, (cmd) => window.qingribuBridge.invoke(cmd, {}), command);
       assert.deepEqual(outcome, { error: `Command ${command} not allowed by ACL` }, command);
     }
+    // The whole name counts: a granted one with more after a NUL is refused, and the refusal
+    // names it in full (the NUL shown as U+FFFD).
+    const outcome = await inPage(app.driver, () => window.qingribuBridge.invoke('plugin:app|version\u0000evil', {}));
+    assert.deepEqual(outcome, { error: 'Command plugin:app|version\uFFFDevil not allowed by ACL' });
   });
 
   test('the version comes from the host', async () => {

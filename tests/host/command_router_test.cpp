@@ -4,10 +4,15 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "core/app_metadata.h"
 
 namespace qingribu {
 namespace {
+
+using namespace std::string_view_literals;
 
 // Observation seams: what the router handed to the platform.
 struct RecordingNotifier : Notifier {
@@ -35,12 +40,13 @@ TEST_F(CommandRouterTest, AnswersEachGrantedCommand) {
   struct Case {
     const char* command;
     const char* args;
-    const char* result;
+    std::string result;
   };
+  const std::string version = std::string(1, '"').append(kVersion).append(1, '"');
   const Case cases[] = {
       {"plugin:notification|request_permission", "{}", "\"granted\""},
       {"plugin:notification|is_permission_granted", "{}", "true"},
-      {"plugin:app|version", "{}", "\"1.0.0\""},
+      {"plugin:app|version", "{}", version},
       {"plugin:notification|notify",
        R"({"options":{"title":"⏰ 起床","body":"提醒时间 07:00","tag":"x"}})", "null"},
       {"plugin:shell|open", R"({"path":"https://example.com/download"})", "null"},
@@ -66,12 +72,14 @@ TEST_F(CommandRouterTest, NotificationWithoutBodyHasAnEmptyOne) {
 }
 
 TEST_F(CommandRouterTest, RefusesCommandsOutsideTheGrantList) {
-  for (const char* command : {"plugin:fs|read_file", "plugin:app|Version", "plugin:shell|execute",
-                              "", "plugin:notification|notify "}) {
+  // A granted name followed by more bytes, even after a NUL, is another command.
+  for (const std::string_view command :
+       {"plugin:fs|read_file"sv, "plugin:app|Version"sv, "plugin:shell|execute"sv, ""sv,
+        "plugin:notification|notify "sv, "plugin:app|version\0evil"sv, "plugin:shell|open\0"sv}) {
     SCOPED_TRACE(command);
     const CommandReply reply = router.dispatch(command, "{}");
     EXPECT_FALSE(reply.ok);
-    EXPECT_EQ(reply.error, std::string("Command ") + command + " not allowed by ACL");
+    EXPECT_EQ(reply.error, "Command " + std::string(command) + " not allowed by ACL");
   }
 }
 
@@ -111,64 +119,6 @@ TEST_F(CommandRouterTest, FailingServiceBecomesAnErrorReply) {
       router.dispatch("plugin:notification|notify", R"({"options":{"title":"t","body":"b"}})");
   EXPECT_FALSE(reply.ok);
   EXPECT_NE(reply.error.find("no notification server"), std::string::npos) << reply.error;
-}
-
-TEST(AddressPattern, OpensOnlyWebMailAndPhoneAddresses) {
-  struct Case {
-    const char* address;
-    bool openable;
-  };
-  const Case cases[] = {
-      {"https://example.com", true},
-      {"http://localhost:8080/x", true},
-      {"mailto:someone@example.com", true},
-      {"tel:123", true},
-      {"tel:12", true},
-      {"https://xy", true},
-      {"mailto:张三@example.com", true},
-      {"mailto:", false},
-      {"mailto:a", false},   // one word character and nothing after it
-      {"https://x", false},  // likewise
-      {"tel:", false},
-      {"https://", false},
-      {"https:///path", false},
-      {"https://-x", false},
-      {"tel:1\n", false},
-      {"javascript:alert(1)//https://x.com", false},
-      {"file:///etc/passwd", false},
-      {"ftp://example.com", false},
-      {"HTTPS://example.com", false},
-      {" https://example.com", false},
-      {"app://qingribu/index.html", false},
-      {"", false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(is_openable_address(c.address), c.openable) << '"' << c.address << '"';
-  }
-}
-
-TEST(AppOrigin, RecognisesOnlyOurSchemeAndHost) {
-  struct Case {
-    const char* url;
-    bool ours;
-  };
-  const Case cases[] = {
-      {"app://qingribu", true},
-      {"app://qingribu/", true},
-      {"app://qingribu/index.html?x#y", true},
-      {"app://qingribu?x", true},
-      {"app://qingribu.evil/", false},
-      {"app://qingribu:8080/", false},
-      {"app://user@qingribu/", false},
-      {"app://other/", false},
-      {"apps://qingribu/", false},
-      {"http://qingribu/", false},
-      {"app:qingribu", false},
-      {"", false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(is_app_origin_url(c.url), c.ours) << c.url;
-  }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Where the app saves a download: a plain name in the download folder, never over another file.
-#include "download_name.h"
+#include "core/download_name.h"
 
 #include <gtest/gtest.h>
 

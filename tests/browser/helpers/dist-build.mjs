@@ -8,7 +8,8 @@ import path from 'node:path';
 
 export const ROOT = fileURLToPath(new URL('../../../', import.meta.url));
 export const DIST = path.join(ROOT, 'dist');
-const SOURCES = [path.join(ROOT, 'page'), path.join(ROOT, 'build', 'bundle-page.mjs')];
+// CMakeLists.txt holds the version the bundle is given.
+const SOURCES = [path.join(ROOT, 'page'), path.join(ROOT, 'build', 'bundle-page.mjs'), path.join(ROOT, 'CMakeLists.txt')];
 const OUTPUTS = ['index.html', 'assets/index-DTTNLItR.js', 'assets/index-RNG5HH_t.css'].map((f) => path.join(DIST, f));
 const LOCK = path.join(ROOT, 'out', 'dist-build.lock');
 const LOCK_STALE_MS = 120_000;

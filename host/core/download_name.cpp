@@ -1,4 +1,4 @@
-#include "download_name.h"
+#include "core/download_name.h"
 
 namespace qingribu {
 

@@ -1,13 +1,6 @@
 // AppState is the only holder of records; views keep nothing of their own and redraw from it.
-// Members are filled by loadRecords at start-up and always hold the kinds repairRecords gives.
-export const AppState = {
-  schedule: [],
-  tasks: [],
-  alarms: [],
-  taskCheck: {},
-  reading: [],
-  milestoneDone: {},
-  shortTermMilestones: [],
-  readingPlans: [],
-  profile: null,
-};
+// Until loadRecords fills it at start-up it holds what empty storage gives, so every member is
+// always of the kind the views and writers expect.
+import { repairRecords } from './repair.js';
+
+export const AppState = repairRecords({});

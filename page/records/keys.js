@@ -1,21 +1,15 @@
 // Where each record member is stored. The key names are part of every user's stored data.
-export const STORAGE_KEYS = Object.freeze({
-  schedule: 'qingribu_schedule_v1',
-  tasks: 'qingribu_tasks_v1',
-  alarms: 'qingribu_alarms_v1',
-  taskCheck: 'qingribu_taskcheck_v1',
-  reading: 'qingribu_reading_v1',
-  milestoneDone: 'qingribu_milestone_v1',
-  shortTermMilestones: 'qingribu_shortterm_v1',
-  readingPlans: 'qingribu_readingplans_v1',
-  profile: 'qingribu_profile_v1',
-});
+import { MEMBER_TABLE } from './members.js';
+
+const members = Object.entries(MEMBER_TABLE);
+
+export const STORAGE_KEYS = Object.freeze(Object.fromEntries(members.map(([member, { key }]) => [member, key])));
 
 // The members in their fixed order.
-export const MEMBERS = Object.freeze(Object.keys(STORAGE_KEYS));
+export const MEMBERS = Object.freeze(Object.keys(MEMBER_TABLE));
 
-// The members the settings page edits in its draft.
-export const DRAFT_MEMBERS = Object.freeze(['schedule', 'tasks', 'alarms', 'shortTermMilestones', 'readingPlans', 'profile']);
+// The members the settings page edits in its draft, in that same order.
+export const DRAFT_MEMBERS = Object.freeze(members.filter(([, { draft }]) => draft).map(([member]) => member));
 
 // The chosen theme lives apart from the records, under this very key.
 export const THEME_KEY = 'undefined';

@@ -29,7 +29,7 @@ function dayCell(day) {
   return (
     `<div class="${classes.filter(Boolean).join(' ')}">` +
     `<div class="wd-d">${day.weekdayLabel}</div>` +
-    `<div style="font-size:10px;opacity:0.6">${day.dayLabel}</div>` +
+    `<div class="wd-date">${day.dayLabel}</div>` +
     `<div class="wd-bar"><div class="wd-fill" style="width:${day.future ? 0 : day.percent}%;` +
     `background:${rateColor(day.percent)}"></div></div>` +
     `<div class="wd-pct">${label}</div></div>`

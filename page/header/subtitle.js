@@ -25,11 +25,17 @@ export function subtitleText(profile) {
 export function renderSubtitle() {
   const element = document.getElementById('subTitle');
   if (!element) return;
-  const text = subtitleText(shownRecords().profile);
+  const profile = shownRecords().profile;
+  const text = subtitleText(profile);
+  element.title = text;
   if (text === '') {
     element.textContent = '';
     return;
   }
-  element.innerHTML = '<span class="sub-ic">👤</span>' + escapeHtml(text);
+  // The name has a box of its own, so a long one is cut short and the rest of the line stays in view.
+  const name = asText(profile.name);
+  element.innerHTML =
+    `<span class="sub-ic">👤</span><span class="sub-name">${escapeHtml(name)}</span>` +
+    escapeHtml(text.slice(name.length));
   renderCategoryBadges();
 }

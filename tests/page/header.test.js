@@ -25,21 +25,23 @@ beforeEach(() => {
 
 const subtitle = () => document.getElementById('subTitle');
 
-test('subtitle shows the profile after the icon as text, and redraws the badges', async (t) => {
+test('subtitle shows the profile after the icon as text, the name in a box of its own, and redraws the badges', async (t) => {
   const cases = [
-    { profile: { name: '小明' }, text: '小明' },
-    { profile: { name: '小明', gender: '', birthday: '', startDate: '', stage: '' }, text: '小明' },
-    { profile: { name: '<b>"A&B"</b>', stage: '初一' }, text: '<b>"A&B"</b> · 初一' },
-    { profile: { name: '小红', gender: '女', birthday: '2020-09-01' }, text: '小红 · 女 · 5岁' },
-    { profile: { name: 7, stage: ['x'] }, text: '7' },
+    { profile: { name: '小明' }, name: '小明', text: '小明' },
+    { profile: { name: '小明', gender: '', birthday: '', startDate: '', stage: '' }, name: '小明', text: '小明' },
+    { profile: { name: '<b>"A&B"</b>', stage: '初一' }, name: '<b>"A&B"</b>', text: '<b>"A&B"</b> · 初一' },
+    { profile: { name: '小红', gender: '女', birthday: '2020-09-01' }, name: '小红', text: '小红 · 女 · 5岁' },
+    { profile: { name: 7, stage: ['x'] }, name: '7', text: '7' },
   ];
-  for (const { profile, text } of cases) {
+  for (const { profile, name, text } of cases) {
     await t.test(text, () => {
       AppState.profile = profile;
       renderSubtitle();
       assert.equal(subtitle().querySelector('span.sub-ic').textContent, '👤');
+      assert.equal(subtitle().querySelector('span.sub-name').textContent, name);
       assert.equal(subtitle().textContent, '👤' + text);
-      assert.equal(subtitle().children.length, 1);
+      assert.equal(subtitle().children.length, 2);
+      assert.equal(subtitle().title, text, 'the whole line on hover, as the name may be cut');
       assert.equal(document.querySelectorAll('#catBadges .cat-badge').length, 4);
     });
   }
@@ -49,8 +51,10 @@ test('no name gives an empty subtitle whatever else the profile holds', () => {
   for (const profile of [null, { gender: '男', stage: '三年级', startDate: '2026-08-01' }, { name: '' }, 'text', []]) {
     AppState.profile = profile;
     subtitle().textContent = 'old';
+    subtitle().title = 'old';
     renderSubtitle();
     assert.equal(subtitle().innerHTML, '', JSON.stringify(profile));
+    assert.equal(subtitle().title, '', JSON.stringify(profile));
   }
   assert.deepEqual(badgeTexts(), []);
 });

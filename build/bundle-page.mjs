@@ -14,6 +14,15 @@ export const SERVED = {
   styles: 'assets/index-RNG5HH_t.css',
 };
 
+// Build settings compiled into the page script. The update service's address (scheme, host, port)
+// comes from QINGRIBU_UPDATE_SERVICE_URL; without it the page uses its own default.
+function pageDefines() {
+  const define = {};
+  const updateService = process.env.QINGRIBU_UPDATE_SERVICE_URL;
+  if (updateService) define.__UPDATE_SERVICE_URL__ = JSON.stringify(updateService);
+  return define;
+}
+
 export async function bundlePage({ minify = true } = {}) {
   rmSync(dist, { recursive: true, force: true });
   mkdirSync(path.join(dist, 'assets'), { recursive: true });
@@ -24,6 +33,7 @@ export async function bundlePage({ minify = true } = {}) {
     outfile: path.join(dist, SERVED.script),
     format: 'esm',
     target: 'es2022',
+    define: pageDefines(),
   });
   await build({
     ...common,

@@ -35,6 +35,7 @@ describe('data and update cards in the window', () => {
   let app;
   let service;
   let folder;
+  let storageBefore;
   before(async () => {
     await emptyDownloads();
     folder = mkdtempSync(path.join(tmpdir(), 'qingribu-e2e-data-'));
@@ -43,6 +44,8 @@ describe('data and update cards in the window', () => {
     service = createUpdateService({ releasesFile }); // the app origin only
     await new Promise((resolve) => service.listen(0, '127.0.0.1', resolve));
     app = await launchApp();
+    // The session's profile folder is shared by every test file: leave its storage as found.
+    storageBefore = await evaluate(app.driver, () => ({ ...localStorage }));
     await evaluate(
       app.driver,
       (keys, records) => {
@@ -58,6 +61,12 @@ describe('data and update cards in the window', () => {
     await app.driver.findElement(By.css('.nav-btn[data-tab="settings"]')).click();
   });
   after(async () => {
+    if (app && storageBefore) {
+      await evaluate(app.driver, (items) => {
+        localStorage.clear();
+        for (const [key, value] of Object.entries(items)) localStorage.setItem(key, value);
+      }, storageBefore);
+    }
     await app?.close();
     service?.close();
     if (folder) rmSync(folder, { recursive: true, force: true });

@@ -4,12 +4,12 @@ import { asText, isRecord } from '../foundation/record-values.js';
 import { FILE_MEMBERS, FILE_TYPE, FILE_VERSION } from './settings-file.js';
 
 export function exportDocument(records) {
-  const document = { _type: FILE_TYPE, _v: FILE_VERSION };
-  for (const member of FILE_MEMBERS) document[member] = records[member];
-  return document;
+  const file = { _type: FILE_TYPE, _v: FILE_VERSION };
+  for (const member of FILE_MEMBERS) file[member] = records[member];
+  return file;
 }
 
-// Two-space indented JSON, other scripts as they are, no final line break.
+// Two-space indented JSON, characters outside ASCII as they are, no final line break.
 export function exportText(records) {
   return JSON.stringify(exportDocument(records), null, 2);
 }

@@ -5,6 +5,7 @@ import { build } from 'esbuild';
 import { cpSync, existsSync, mkdirSync, readFileSync, rmSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import path from 'node:path';
+import { appVersion } from './app-version.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const page = path.join(root, 'page');
@@ -15,13 +16,13 @@ export const SERVED = {
   styles: 'assets/index-RNG5HH_t.css',
 };
 
-// The version is written once, in project() of CMakeLists.txt, which also hands it to the host.
-export function appVersion(cmakeLists = path.join(root, 'CMakeLists.txt')) {
-  const found = /^\s*project\s*\(\s*qingribu\b[^)]*?\bVERSION\s+(\d+(?:\.\d+){0,3})\b/im.exec(
-    readFileSync(cmakeLists, 'utf8'),
-  );
-  if (!found) throw new Error(`${cmakeLists}: no VERSION in project(qingribu ...)`);
-  return found[1];
+// Build settings compiled into the page script. The update service's address (scheme, host, port)
+// comes from QINGRIBU_UPDATE_SERVICE_URL; without it the page uses its own default.
+function pageDefines() {
+  const define = { __BUILT_IN_VERSION__: JSON.stringify(appVersion()) };
+  const updateService = process.env.QINGRIBU_UPDATE_SERVICE_URL;
+  if (updateService) define.__UPDATE_SERVICE_URL__ = JSON.stringify(updateService);
+  return define;
 }
 
 export async function bundlePage({ minify = true } = {}) {
@@ -34,7 +35,7 @@ export async function bundlePage({ minify = true } = {}) {
     outfile: path.join(dist, SERVED.script),
     format: 'esm',
     target: 'es2022',
-    define: { __BUILT_IN_VERSION__: JSON.stringify(appVersion()) },
+    define: pageDefines(),
   });
   await build({
     ...common,

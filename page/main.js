@@ -17,6 +17,8 @@ import { wireCheckIn } from './daily/check-wiring.js';
 import { printModules } from './daily/print-modules.js';
 import { startAlarmTicker } from './reminders/alarm-ticker.js';
 import { installNotifyPermissionRequest } from './reminders/notify-permission.js';
+import { wireDataCard } from './data/data-card-wiring.js';
+import { wireUpdateCheck } from './data/update-wiring.js';
 
 // Start-up timing, read back by the start-up benchmark; "ready" stays after the last step.
 performance.mark('qingribu:start');
@@ -39,6 +41,9 @@ loadRecords();
 //    export, import and restore defaults.
 wireTodayView();
 wireCheckIn();
+// Data card (export, import, restore defaults) and the update check.
+wireDataCard();
+wireUpdateCheck();
 
 // 5. Header and the first view.
 renderDateBadge();

@@ -3,6 +3,10 @@
 import { JSDOM } from 'jsdom';
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
+import { appVersion } from '../../../build/app-version.mjs';
+
+// The bundler compiles the app's version into the page; unbundled modules read this global instead.
+globalThis.__BUILT_IN_VERSION__ = appVersion();
 
 const PAGE_DOCUMENT = fileURLToPath(new URL('../../../page/index.html', import.meta.url));
 const GLOBALS = ['window', 'document', 'localStorage', 'navigator', 'HTMLElement', 'Element', 'Node',

@@ -1,0 +1,22 @@
+// The export file's text and name, from the records. Pure: the date comes in as an argument.
+import { pad2 } from '../foundation/dates.js';
+import { asText, isRecord } from '../foundation/record-values.js';
+import { FILE_MEMBERS, FILE_TYPE, FILE_VERSION } from './settings-file.js';
+
+export function exportDocument(records) {
+  const file = { _type: FILE_TYPE, _v: FILE_VERSION };
+  for (const member of FILE_MEMBERS) file[member] = records[member];
+  return file;
+}
+
+// Two-space indented JSON, characters outside ASCII as they are, no final line break.
+export function exportText(records) {
+  return JSON.stringify(exportDocument(records), null, 2);
+}
+
+// 晴日簿设置_<name or 我>_<YYYYMMDD>.json, with the local date of `date`.
+export function exportFileName(profile, date) {
+  const name = isRecord(profile) ? asText(profile.name) : '';
+  const day = String(date.getFullYear()) + pad2(date.getMonth() + 1) + pad2(date.getDate());
+  return `晴日簿设置_${name || '我'}_${day}.json`;
+}

@@ -1,0 +1,22 @@
+// Which kind of host runs the page: sent to the update service as the platform and shown beside
+// the version. The first match wins; a failing detection counts as the plain web.
+export const DESKTOP_HOST_KIND = 'gtk';
+
+// A shell that preloads the page may announce its version as this global text.
+export function globalVersionText() {
+  const value = globalThis.APP_VERSION;
+  return typeof value === 'string' ? value : '';
+}
+
+export function detectHostKind() {
+  try {
+    if (globalThis.qingribuBridge || globalThis.qingribu) return DESKTOP_HOST_KIND;
+    if (globalThis.Capacitor?.isNativePlatform?.() === true) return 'android';
+    if (String(globalThis.navigator?.userAgent ?? '').includes('Electron') || globalVersionText() !== '') {
+      return 'electron';
+    }
+  } catch {
+    // fall through to the plain web
+  }
+  return 'web';
+}

@@ -1,0 +1,43 @@
+// An imported settings file → the new record members. Pure: the current records come in as an
+// argument and nothing is written here.
+import { isRecord } from '../foundation/record-values.js';
+import { repairRecords } from '../records/repair.js';
+
+export const NOT_AN_OBJECT = '文件格式不正确';
+
+// The file's text → its JSON object. Text that is not JSON throws the parser's own error; JSON
+// that is not an object throws NOT_AN_OBJECT. A list counts as an object without members, and
+// neither `_type` nor `_v` is looked at.
+export function parseSettingsFile(text) {
+  const parsed = JSON.parse(text);
+  if (parsed === null || typeof parsed !== 'object') throw new Error(NOT_AN_OBJECT);
+  return parsed;
+}
+
+// Only records of their kind get into a list; null, numbers, texts and lists inside it are dropped.
+const recordsIn = (list) => list.filter(isRecord);
+
+// The members an import writes. `file` is the parsed file, `current` the records it replaces.
+//   schedule, tasks, shortTermMilestones, readingPlans: the file's list, else the current one
+//   alarms: the file's list, normalised; anything else gives no reminders
+//   profile: the file's value whenever the member is present (null removes the profile)
+//   taskCheck, milestoneDone: the file's map, else an empty one
+//   reading: the file's list as it stands (the start-up repair applies at the next start), else empty
+export function importedRecords(file, current) {
+  const member = (name) => (Object.hasOwn(file, name) ? file[name] : undefined);
+  const listOrCurrent = (name) => (Array.isArray(member(name)) ? recordsIn(member(name)) : current[name]);
+  const listOrEmpty = (name) => (Array.isArray(member(name)) ? recordsIn(member(name)) : []);
+  const repaired = repairRecords({
+    schedule: listOrCurrent('schedule'),
+    tasks: listOrCurrent('tasks'),
+    alarms: listOrEmpty('alarms'),
+    shortTermMilestones: listOrCurrent('shortTermMilestones'),
+    readingPlans: listOrCurrent('readingPlans'),
+    // A present profile that is not a record (a number, a list) reads as none.
+    profile: Object.hasOwn(file, 'profile') ? member('profile') : current.profile,
+    // Present or not, a value that is not a plain object gives an empty map.
+    taskCheck: member('taskCheck') ?? null,
+    milestoneDone: member('milestoneDone') ?? null,
+  });
+  return { ...repaired, reading: listOrEmpty('reading') };
+}

@@ -1,0 +1,44 @@
+// The data card's import: a chosen settings file replaces the records, all or nothing.
+import { AppState } from '../records/app-state.js';
+import { snapshotDraft } from '../records/draft.js';
+import { replaceMembers } from '../records/replace-members.js';
+import { redrawAll } from '../shell/views.js';
+import { importedRecords, parseSettingsFile } from './import-rules.js';
+import { FILE_MEMBERS } from './settings-file.js';
+
+export const IMPORT_DONE = '导入成功，设置与记录已更新 ✅';
+export const IMPORT_FAILED = '导入失败：';
+
+// The file's text, read as UTF-8 (a byte-order mark is dropped by the decoder).
+function readFileText(file) {
+  return new Promise((resolve, reject) => {
+    const reader = new window.FileReader();
+    reader.onload = () => resolve(String(reader.result));
+    reader.onerror = () => reject(reader.error ?? new Error('无法读取文件'));
+    reader.readAsText(file, 'UTF-8');
+  });
+}
+
+export function failureText(error) {
+  if (error && typeof error === 'object' && 'message' in error) return String(error.message);
+  return String(error);
+}
+
+// Reads, parses and turns the file into the new members before anything is written; then writes
+// them all or none, takes a fresh draft and redraws. The input is cleared in every case, so the
+// same file can be chosen again. Resolves once the user has seen the outcome.
+export async function importChosenFile(input) {
+  const file = input.files?.[0];
+  if (!file) return; // the choice was cancelled
+  try {
+    const values = importedRecords(parseSettingsFile(await readFileText(file)), AppState);
+    replaceMembers(values, FILE_MEMBERS);
+    snapshotDraft();
+    redrawAll();
+    window.alert(IMPORT_DONE);
+  } catch (error) {
+    window.alert(IMPORT_FAILED + failureText(error));
+  } finally {
+    input.value = '';
+  }
+}

@@ -36,10 +36,6 @@ export function hideGuide() {
   overlay()?.classList.remove('show');
 }
 
-export function isGuideOpen() {
-  return overlay()?.classList.contains('show') ?? false;
-}
-
 export function chooseDemoCard(card) {
   for (const other of overlay()?.querySelectorAll('.demo-card') ?? []) other.classList.remove('selected');
   card.classList.add('selected');

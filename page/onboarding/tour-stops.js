@@ -11,7 +11,7 @@ export const TOUR_STOPS = Object.freeze([
   { anchor: '数据', emoji: '\u{1F4BE}' },
 ].map(Object.freeze));
 
-export const LAST_STOP = TOUR_STOPS.length - 1;
+const LAST_STOP = TOUR_STOPS.length - 1;
 
 export function isLastStop(index) {
   return index >= LAST_STOP;

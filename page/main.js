@@ -19,6 +19,8 @@ import { startAlarmTicker } from './reminders/alarm-ticker.js';
 import { installNotifyPermissionRequest } from './reminders/notify-permission.js';
 import { wireDataCard } from './data/data-card-wiring.js';
 import { wireUpdateCheck } from './data/update-wiring.js';
+import { openGuideWhenUnnamed, wireGuide } from './onboarding/guide-wiring.js';
+import { wireTour } from './onboarding/tour-wiring.js';
 
 // Start-up timing, read back by the start-up benchmark; "ready" stays after the last step.
 performance.mark('qingribu:start');
@@ -72,11 +74,14 @@ document.getElementById('printModuleBtn')?.addEventListener('click', () => print
 startAlarmTicker();
 installNotifyPermissionRequest();
 
-// 11. Welcome guide and its button, opened when there is no profile name: wired here once it exists.
+// 11. Welcome guide and its button; the guide opens while no profile name is stored.
+wireGuide();
+openGuideWhenUnnamed();
 
 // 12. Texts of the text table, title and share tags.
 applyTextTable();
 
-// 13. Feature tour buttons: wired here once the tour exists.
+// 13. Feature tour: its next and skip buttons and the profile card's button.
+wireTour();
 
 performance.mark('qingribu:ready');

@@ -57,7 +57,7 @@ describe('the page in the real host', () => {
   before(async () => {
     // Test builds print window.print() into this file instead of opening the print dialog.
     process.env.QINGRIBU_PRINT_TO_FILE = PRINTED_PDF;
-    app = await launchApp();
+    app = await launchApp({ profile: { name: '小明' } });
   });
   after(async () => {
     await app?.close();
@@ -216,7 +216,7 @@ describe('the page in the real host', () => {
     const flat = text.replace(/\s+/g, ' ');
     const footer = await evaluate(driver, () => document.querySelector('footer').textContent.trim().replace(/\s+/g, ' '));
     assert.ok(footer, 'the page has footer text for the sheet');
-    for (const wantedText of ['晴日簿', '我 的作息表', '起床、洗漱、早餐', '我 的短期里程碑', footer]) {
+    for (const wantedText of ['晴日簿', '小明 的作息表', '起床、洗漱、早餐', '小明 的短期里程碑', footer]) {
       assert.ok(flat.includes(wantedText), `the sheet holds "${wantedText}":\n${text}`);
     }
     // Neither the unticked module nor the page around the sheet is printed.

@@ -34,6 +34,11 @@ test('first start with empty storage draws the header and the Today view and wri
     assert.equal(document.querySelector('.header-title').textContent, '晴日簿qingribu');
     assert.ok(document.querySelector('footer').textContent.endsWith('过好每一天，从晴日簿开始'));
     assert.deepEqual(activeTab(), ['tab-today']);
+    // The welcome guide greets a first start at step 1, its texts already in place.
+    assert.ok(byId('guideOverlay').classList.contains('show'));
+    assert.deepEqual([...document.querySelectorAll('.guide-step.active, .guide-dots .dot.active')].map((e) => e.dataset.step ?? e.dataset.dot), ['1', '1']);
+    assert.equal(byId('guideWelcomeTitle').textContent, '晴日簿qingribu');
+    assert.equal(byId('guideDoneSub').textContent, '准备好啦，开启功能引导。');
     assert.equal(localStorage.length, 0);
 
     // The header clock runs every second.
@@ -56,5 +61,6 @@ test('a later start applies the stored theme and shows the stored profile', () =
     assert.equal(document.documentElement.style.getPropertyValue('--bg'), '#f0f9ff');
     assert.deepEqual([...document.querySelectorAll('.theme-btn.active')].map((b) => b.dataset.theme), ['cool']);
     assert.equal(byId('subTitle').textContent, '👤小明 · 始于2026.08.30 · 三年级');
+    assert.equal(byId('guideOverlay').classList.contains('show'), false);
     assert.ok(byId('dateBadge').textContent.includes('已陪伴你 2 天'));
   }));

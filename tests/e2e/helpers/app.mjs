@@ -65,13 +65,28 @@ async function startOnce() {
   return { driver, webDriver };
 }
 
+// Stores `profile` and loads the document again, so the page starts as it does for a person
+// who has given a name: without the welcome guide over the window.
+async function startWithProfile(driver, profile) {
+  await evaluate(driver, (text) => localStorage.setItem('qingribu_profile_v1', text), JSON.stringify(profile));
+  await driver.navigate().refresh();
+  await waitFor(
+    async () =>
+      (await driver.executeScript('return document.readyState')) === 'complete' &&
+      (await driver.executeScript("return document.querySelectorAll('#themeBtns .theme-btn').length")) === 3,
+    { what: 'the page to start again with the stored profile' },
+  );
+}
+
 /**
  * Starts the app; returns a handle with the WebDriver `driver`, `restart()` (close the process and
- * start it again on the same profile, as a user would) and `close()`.
+ * start it again on the same profile, as a user would) and `close()`. With `profile`, that record
+ * is stored before the tests begin (the welcome guide opens on every start without a name).
  */
-export async function launchApp() {
+export async function launchApp({ profile } = {}) {
   sessionPaths();
   let current = await startOnce();
+  if (profile) await startWithProfile(current.driver, profile);
   const stop = async () => {
     try {
       await current.driver.quit();

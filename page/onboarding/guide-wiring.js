@@ -1,0 +1,55 @@
+// One click listener on the guide's layer dispatches every control; the profile card's
+// "初次见面" opens the guide again; start-up opens it while no name is stored.
+import { AppState } from '../records/app-state.js';
+import { redrawAll } from '../shell/views.js';
+import { applyDemoChoice } from './demo-choice.js';
+import { keepProfileOnSkip, saveGuideProfile } from './guide-profile.js';
+import { GUIDE_CONTROLS, GUIDE_DONE_STEP, demoChoiceOf, hasProfileName, stepAfterNext, stepAfterPrev } from './guide-steps.js';
+import { chooseDemoCard, guideStep, hideGuide, openGuide, selectedDemo, showGuideStep } from './guide-view.js';
+import { startTour } from './tour.js';
+
+function leaveGuide() {
+  hideGuide();
+  startTour();
+}
+
+const ACTIONS = {
+  choose: (control) => chooseDemoCard(control),
+  next: () => showGuideStep(stepAfterNext(guideStep())),
+  prev: () => showGuideStep(stepAfterPrev(guideStep())),
+  finishDemo: () => {
+    applyDemoChoice(demoChoiceOf(selectedDemo()));
+    saveGuideProfile();
+    // The header shows the new name and start date, the views the new plan.
+    redrawAll();
+    showGuideStep(GUIDE_DONE_STEP);
+  },
+  finish: leaveGuide,
+  skip: (control, event) => {
+    event.preventDefault();
+    keepProfileOnSkip();
+    leaveGuide();
+  },
+};
+
+function onGuideClick(event) {
+  const target = event.target;
+  if (!target?.closest) return;
+  for (const [selector, action] of GUIDE_CONTROLS) {
+    const control = target.closest(selector);
+    if (control && event.currentTarget.contains(control)) {
+      ACTIONS[action](control, event);
+      return;
+    }
+  }
+}
+
+export function wireGuide() {
+  document.getElementById('guideOverlay')?.addEventListener('click', onGuideClick);
+  document.getElementById('reGuideBtn')?.addEventListener('click', () => openGuide());
+}
+
+// Start-up: the guide greets whoever has not given a name yet.
+export function openGuideWhenUnnamed() {
+  if (!hasProfileName(AppState.profile)) openGuide();
+}

@@ -19,6 +19,9 @@ import { categoryShares } from './daily/schedule-math.js';
 import { renderTodayAlarms } from './reminders/alarms-card.js';
 import { startAlarmTicker } from './reminders/alarm-ticker.js';
 import { installNotifyPermissionRequest } from './reminders/notify-permission.js';
+import { initTimer, renderTimer, wireTimer } from './timer/timer-wiring.js';
+import { renderReadingTab } from './reading/reading-view.js';
+import { wireReading } from './reading/reading-wiring.js';
 
 // Start-up timing, read back by the start-up benchmark; "ready" stays after the last step.
 performance.mark('qingribu:start');
@@ -30,18 +33,21 @@ installErrorLogger();
 
 // The foundation redraws later views (tab switch, header badges) through these hooks; they are in
 // place before anything draws.
-installViewHooks({ renderToday, renderCheck, renderTodayAlarms, categoryShares });
+installViewHooks({ renderToday, renderCheck, renderTodayAlarms, renderReadingTab, categoryShares });
 
 // 2. AppState from storage, repaired; no settings draft yet.
 loadAppState();
 
-// 3. Focus timer state: set up here once the timer exists.
+// 3. Focus timer state.
+initTimer();
 
-// 4. View handlers: Today view and check-in; then (once they exist) timer buttons, reading form
-//    and log, settings editors with their pickers and row dragging, profile and settings save,
+// 4. View handlers: Today view, check-in, timer buttons, reading form and log; then (once they
+//    exist) settings editors with their pickers and row dragging, profile and settings save,
 //    export, import and restore defaults.
 wireTodayView();
 wireCheckIn();
+wireTimer();
+wireReading();
 
 // 5. Header and the first view.
 renderDateBadge();
@@ -57,7 +63,8 @@ renderThemeButtons();
 const themeId = storedThemeId();
 if (themeId !== null) applyTheme(themeId);
 
-// 7. Timer display: drawn here once the timer exists.
+// 7. Timer display.
+renderTimer();
 
 // 8. Theme buttons and navigation, each one listener on the whole document.
 wireThemeButtons();

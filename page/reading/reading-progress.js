@@ -6,7 +6,7 @@ const UNIT_LABELS = { chapters: '章回', time: '分钟' };
 const DAY_MS = 86400000;
 
 export function unitLabel(mode) {
-  return UNIT_LABELS[mode] ?? '页';
+  return typeof mode === 'string' && Object.hasOwn(UNIT_LABELS, mode) ? UNIT_LABELS[mode] : '页';
 }
 
 // A stored amount or total as a number; anything that is not one counts 0.

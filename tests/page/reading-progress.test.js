@@ -107,7 +107,8 @@ test('progress of one plan against its log', async (t) => {
 });
 
 test('unit labels', () => {
-  assert.deepEqual(['pages', 'chapters', 'time', undefined, 'pounds'].map(unitLabel), ['页', '章回', '分钟', '页', '页']);
+  const modes = ['pages', 'chapters', 'time', undefined, 'pounds', 'constructor', '__proto__', ['time']];
+  assert.deepEqual(modes.map(unitLabel), ['页', '章回', '分钟', '页', '页', '页', '页', '页']);
 });
 
 const PLANS = [

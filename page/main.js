@@ -21,6 +21,8 @@ import { wireDataCard } from './data/data-card-wiring.js';
 import { wireUpdateCheck } from './data/update-wiring.js';
 import { openGuideWhenUnnamed, wireGuide } from './onboarding/guide-wiring.js';
 import { wireTour } from './onboarding/tour-wiring.js';
+import { initTimer, renderTimer, wireTimer } from './timer/timer-wiring.js';
+import { wireReading } from './reading/reading-wiring.js';
 
 // Start-up timing, read back by the start-up benchmark; "ready" stays after the last step.
 performance.mark('qingribu:start');
@@ -36,13 +38,16 @@ registerViews();
 // 2. AppState from storage, repaired; no settings draft yet.
 loadRecords();
 
-// 3. Focus timer state: set up here once the timer exists.
+// 3. Focus timer state.
+initTimer();
 
-// 4. View handlers: Today view and check-in; then (once they exist) timer buttons, reading form
-//    and log, settings editors with their pickers and row dragging, profile and settings save,
+// 4. View handlers: Today view, check-in, timer buttons, reading form and log; then (once they
+//    exist) settings editors with their pickers and row dragging, profile and settings save,
 //    export, import and restore defaults.
 wireTodayView();
 wireCheckIn();
+wireTimer();
+wireReading();
 // Data card (export, import, restore defaults) and the update check.
 wireDataCard();
 wireUpdateCheck();
@@ -61,7 +66,8 @@ renderThemeButtons();
 const themeId = storedThemeId();
 if (themeId !== null) applyTheme(themeId);
 
-// 7. Timer display: drawn here once the timer exists.
+// 7. Timer display.
+renderTimer();
 
 // 8. Theme buttons and navigation, each one listener on the whole document.
 wireThemeButtons();

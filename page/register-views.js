@@ -7,6 +7,8 @@ import { renderCategoryBadges } from './header/category-badges.js';
 import { renderThemeButtons } from './header/theme-buttons.js';
 import { renderToday } from './daily/today-view.js';
 import { renderCheck } from './daily/check-view.js';
+import { renderTimer } from './timer/timer-wiring.js';
+import { renderReadingTab } from './reading/reading-view.js';
 import { renderSettingsPage } from './settings/settings-view.js';
 
 let registered = false;
@@ -16,9 +18,8 @@ export function registerViews() {
   registered = true;
   registerView('today', renderToday);
   registerView('check', renderCheck);
-  // The timer's display is kept current by its own tick.
-  registerView('timer', () => {});
-  registerView('read', () => {});
+  registerView('timer', renderTimer);
+  registerView('read', renderReadingTab);
   registerView('settings', renderSettingsPage);
   registerHeader(renderSubtitle);
   registerHeader(renderCategoryBadges);

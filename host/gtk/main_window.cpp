@@ -4,6 +4,7 @@
 
 #include "bridge.h"
 #include "core/app_metadata.h"
+#include "hidden_page_timers.h"
 #include "navigation_policy.h"
 #include "page_scripts.h"
 #include "script_dialogs.h"
@@ -21,6 +22,7 @@ WebKitSettings* view_settings() {
   webkit_settings_set_enable_javascript(settings, TRUE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  keep_page_timers_when_hidden(settings);
 #ifdef QINGRIBU_TEST_BUILD
   webkit_settings_set_enable_developer_extras(settings, TRUE);
 #else

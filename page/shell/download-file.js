@@ -1,9 +1,12 @@
-// Saves text as an ordinary download of the web view: an in-memory file behind an object address,
-// a link carrying the download name, clicked once. The address is released a second later.
-const RELEASE_AFTER_MS = 1000;
+// Saves an in-memory file as an ordinary download of the web view: an object address, a link
+// carrying the download name, clicked once. The host's download handling puts it in the user's
+// Downloads folder under a name of its own.
 
-export function downloadTextFile(name, text, type) {
-  const address = URL.createObjectURL(new Blob([text], { type }));
+// Long enough for the web view to have read the file, even a large one on a busy machine.
+const RELEASE_AFTER_MS = 30000;
+
+export function downloadFile(name, blob) {
+  const address = URL.createObjectURL(blob);
   const link = document.createElement('a');
   link.href = address;
   link.download = name;
@@ -12,4 +15,8 @@ export function downloadTextFile(name, text, type) {
   link.click();
   link.remove();
   setTimeout(() => URL.revokeObjectURL(address), RELEASE_AFTER_MS);
+}
+
+export function downloadTextFile(name, text, type) {
+  downloadFile(name, new Blob([text], { type }));
 }

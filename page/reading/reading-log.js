@@ -1,0 +1,62 @@
+// The reading log as the user sees it: newest first, deleting by shown position, and the CSV text
+// of the export. Pure.
+import { asText, isRecord } from '../foundation/record-values.js';
+import { logEntries, unitLabel } from './reading-progress.js';
+
+export const CSV_HEADER = ['日期', '书名', '计量', '当日进度'];
+
+// Newest date first; entries of one date keep the order they were added in (the sort is stable).
+export function sortedLog(log) {
+  return logEntries(log)
+    .map((entry) => ({ entry, date: asText(entry.date) }))
+    .sort((a, b) => (a.date < b.date ? 1 : a.date > b.date ? -1 : 0))
+    .map(({ entry }) => entry);
+}
+
+// Plan id to plan, the first plan of each id, finished or not.
+export function plansById(plans) {
+  const byId = new Map();
+  for (const plan of Array.isArray(plans) ? plans : []) {
+    if (!isRecord(plan)) continue;
+    const id = asText(plan.id);
+    if (id !== '' && !byId.has(id)) byId.set(id, plan);
+  }
+  return byId;
+}
+
+// What a log row shows of its book: the plan's name and unit, or the unknown-book name and no unit.
+export function bookOf(entry, byId) {
+  const id = asText(entry.bookId);
+  const plan = byId.get(id);
+  if (!plan) return { name: `未知书(${id})`, unit: '' };
+  return { name: asText(plan.name), unit: unitLabel(plan.mode) };
+}
+
+export function amountText(entry) {
+  return asText(entry.amount) || '0';
+}
+
+// Removes the entry shown at `position` from `log` itself, wherever it is stored there.
+// Returns false when there is no such row.
+export function deleteShownEntry(log, position) {
+  if (!Array.isArray(log) || !Number.isInteger(position) || position < 0) return false;
+  const entry = sortedLog(log)[position];
+  if (!entry) return false;
+  log.splice(log.indexOf(entry), 1);
+  return true;
+}
+
+function csvField(value) {
+  return '"' + String(value).replace(/"/g, '""') + '"';
+}
+
+// Header and one row per entry in the shown order; every field quoted, rows joined by LF.
+export function logCsv(log, plans) {
+  const byId = plansById(plans);
+  const rows = [CSV_HEADER];
+  for (const entry of sortedLog(log)) {
+    const book = bookOf(entry, byId);
+    rows.push([asText(entry.date), book.name, book.unit, amountText(entry)]);
+  }
+  return rows.map((row) => row.map(csvField).join(',')).join('\n');
+}

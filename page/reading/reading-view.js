@@ -1,0 +1,121 @@
+// The reading tab, redrawn whole from the records: plans in progress with their bars, finished
+// books, the book select of the entry form (rebuilt only by its own rule) and the log list.
+// Drawing finishes the plans whose log has reached their total.
+import { AppState } from '../records/app-state.js';
+import { escapeHtml } from '../foundation/escape.js';
+import { asText, isRecord } from '../foundation/record-values.js';
+import { getTextTable } from '../foundation/text-table.js';
+import { updatePlanEverywhere } from './plan-update.js';
+import { amountText, bookOf, plansById, sortedLog } from './reading-log.js';
+import { indexLog, readingProgress, unitLabel } from './reading-progress.js';
+
+const NO_PLANS_IN_PROGRESS = '还没有在读书，去设置页添加阅读计划吧～ 📚';
+const NO_LOG = '还没有记录';
+
+function byId(id) {
+  return document.getElementById(id);
+}
+
+// A daily or total goal as shown: "-" when empty or 0.
+export function goalText(value) {
+  const text = asText(value);
+  return text === '' || Number(text) === 0 ? '-' : text;
+}
+
+// Every plan record with its progress; automatic finishes are applied and stored on the way.
+export function plansWithProgress(plans, log) {
+  const index = indexLog(log);
+  const out = [];
+  for (const plan of Array.isArray(plans) ? plans : []) {
+    if (!isRecord(plan)) continue;
+    const { progress, finish } = readingProgress(plan, log, index);
+    if (finish) updatePlanEverywhere(plan.id, finish, plan);
+    out.push({ plan, progress });
+  }
+  return out;
+}
+
+function inProgressItem({ plan, progress }) {
+  const unit = unitLabel(plan.mode);
+  return (
+    '<div class="rn-item"><div class="rn-head">' +
+    `<span class="rn-name">📖 ${escapeHtml(asText(plan.name))}</span>` +
+    `<span class="rn-meta">${progress.read} / ${progress.total} ${unit}（${progress.pct}%）</span></div>` +
+    `<div class="progress"><div class="progress-fill" style="width:${progress.pct}%"></div></div>` +
+    `<div class="rn-sub">每日目标 ${escapeHtml(goalText(plan.daily))}${unit} · ` +
+    `总目标 ${escapeHtml(goalText(plan.total))}${unit} ` +
+    `<button type="button" class="rn-done-btn" data-markdone="${escapeHtml(asText(plan.id))}">✅ 标读完</button>` +
+    '</div></div>'
+  );
+}
+
+function finishedCard({ plan, progress }) {
+  return (
+    '<div class="done-card"><div class="done-name">' +
+    `🎉 ${escapeHtml(asText(plan.name))} ` +
+    `<button type="button" class="done-undo" data-unmark="${escapeHtml(asText(plan.id))}">↩ 撤标</button></div>` +
+    `<div class="done-meta">起：${escapeHtml(progress.startDate || '-')}<br>` +
+    `止：${escapeHtml(progress.finishDate || '-')}<br>耗时：${progress.days} 天</div></div>`
+  );
+}
+
+// Rebuilt at its first drawing and whenever the number of plans in progress changes; otherwise
+// the old options stay, even when a plan was renamed or replaced.
+function renderBookSelect(select, inProgress) {
+  if (select.dataset.built === '1' && select.options.length === inProgress.length + 1) return;
+  const chosen = select.value;
+  select.innerHTML =
+    '<option value="">选择书名</option>' +
+    inProgress
+      .map(({ plan }) => `<option value="${escapeHtml(asText(plan.id))}">${escapeHtml(asText(plan.name))}</option>`)
+      .join('');
+  select.value = inProgress.some(({ plan }) => asText(plan.id) === chosen) ? chosen : '';
+  select.dataset.built = '1';
+}
+
+function logRow(entry, position, plans) {
+  const book = bookOf(entry, plans);
+  return (
+    '<div class="read-log-item">' +
+    `<span class="rl-date">${escapeHtml(asText(entry.date).slice(5))}</span>` +
+    `<span class="rl-book">${escapeHtml(book.name)}</span>` +
+    `<span class="rl-amt">+${escapeHtml(amountText(entry))}${book.unit}</span>` +
+    `<button type="button" class="del" data-logidx="${position}">✕</button></div>`
+  );
+}
+
+export function renderReadLog() {
+  const list = byId('readLogList');
+  if (!list) return;
+  const rows = sortedLog(AppState.reading);
+  if (rows.length === 0) {
+    list.innerHTML = `<div class="empty">${NO_LOG}</div>`;
+    return;
+  }
+  const plans = plansById(AppState.readingPlans);
+  list.innerHTML = rows.map((entry, position) => logRow(entry, position, plans)).join('');
+}
+
+export function renderReadingTab() {
+  const all = plansWithProgress(AppState.readingPlans, AppState.reading);
+  const inProgress = all.filter(({ progress }) => !progress.done);
+  const finished = all.filter(({ progress }) => progress.done);
+
+  const select = byId('readBook');
+  if (select) renderBookSelect(select, inProgress);
+  const now = byId('readingNow');
+  if (now) {
+    now.innerHTML = inProgress.length
+      ? inProgress.map(inProgressItem).join('')
+      : `<div class="empty">${NO_PLANS_IN_PROGRESS}</div>`;
+  }
+  const done = byId('readingDone');
+  if (done) {
+    done.innerHTML = finished.length
+      ? finished.map(finishedCard).join('')
+      : `<div class="empty">${escapeHtml(getTextTable().readEmpty)}</div>`;
+  }
+  const tag = byId('doneCountTag');
+  if (tag) tag.textContent = `${finished.length} 本`;
+  renderReadLog();
+}

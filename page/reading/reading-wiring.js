@@ -1,0 +1,149 @@
+// Clicks, submissions and choices of the reading tab: mark done and undo, the entry form and its
+// hint, deleting one entry, export and clearing the log.
+import { AppState } from '../records/app-state.js';
+import { saveMember } from '../records/persist.js';
+import { todayString } from '../foundation/dates.js';
+import { asText, isRecord } from '../foundation/record-values.js';
+import { downloadCsv } from './csv-export.js';
+import { updatePlanEverywhere } from './plan-update.js';
+import { deleteShownEntry, logCsv, plansById } from './reading-log.js';
+import { numberOf, unitLabel } from './reading-progress.js';
+import { goalText, renderReadingTab } from './reading-view.js';
+
+export const MESSAGES = Object.freeze({
+  noBook: '请先在设置页添加阅读计划，并选择书名',
+  noAmount: '请填写今天的进度',
+  nothingToExport: '没有记录可导出',
+  nothingToClear: '没有记录可清空',
+  confirmClear: '确定清空全部阅读进度记录？\n（阅读计划不变，仅清空每日记录）',
+});
+
+const wired = new WeakSet();
+
+function byId(id) {
+  return document.getElementById(id);
+}
+
+// The log member itself, replaced by an empty list first when it holds something else.
+function logMember() {
+  if (!Array.isArray(AppState.reading)) AppState.reading = [];
+  return AppState.reading;
+}
+
+function storedPlan(id) {
+  return id === '' ? undefined : plansById(AppState.readingPlans).get(id);
+}
+
+export function markPlanDone(planId) {
+  if (!storedPlan(asText(planId))) return false;
+  updatePlanEverywhere(planId, { finishDate: todayString() });
+  renderReadingTab();
+  return true;
+}
+
+export function undoPlanDone(planId) {
+  const plan = storedPlan(asText(planId));
+  if (!plan) return false;
+  const total = numberOf(plan.total);
+  updatePlanEverywhere(planId, total < 0 ? { finishDate: '', total: -total } : { finishDate: '' });
+  renderReadingTab();
+  return true;
+}
+
+// The whole number that leads the field's text, 0 when there is none.
+export function leadingWholeNumber(text) {
+  const match = /^\s*[+-]?\d+/.exec(asText(text));
+  return match ? Number.parseInt(match[0], 10) : 0;
+}
+
+// The form has passed the document's own validation when this runs.
+export function addLogEntry() {
+  const book = byId('readBook')?.value ?? '';
+  const amountField = byId('readAmount');
+  const dateField = byId('readDate');
+  const amount = leadingWholeNumber(amountField?.value);
+  if (book === '') {
+    window.alert(MESSAGES.noBook);
+    return false;
+  }
+  if (amount <= 0) {
+    window.alert(MESSAGES.noAmount);
+    return false;
+  }
+  logMember().push({ bookId: book, date: dateField?.value || todayString(), amount });
+  saveMember('reading');
+  if (amountField) amountField.value = '';
+  if (dateField) dateField.value = todayString();
+  renderReadingTab();
+  return true;
+}
+
+export function hintText(planId) {
+  const plan = storedPlan(asText(planId));
+  if (!plan) return '';
+  const unit = unitLabel(plan.mode);
+  return `计量单位：${unit} · 每日目标 ${goalText(plan.daily)}${unit} · 总目标 ${goalText(plan.total)}${unit}`;
+}
+
+export function deleteLogEntry(position) {
+  if (!deleteShownEntry(AppState.reading, position)) return false;
+  saveMember('reading');
+  renderReadingTab();
+  return true;
+}
+
+export function exportLog() {
+  if (!Array.isArray(AppState.reading) || AppState.reading.filter(isRecord).length === 0) {
+    window.alert(MESSAGES.nothingToExport);
+    return false;
+  }
+  downloadCsv(logCsv(AppState.reading, AppState.readingPlans));
+  return true;
+}
+
+export function clearLog() {
+  if (!Array.isArray(AppState.reading) || AppState.reading.length === 0) {
+    window.alert(MESSAGES.nothingToClear);
+    return false;
+  }
+  if (!window.confirm(MESSAGES.confirmClear)) return false;
+  AppState.reading = [];
+  saveMember('reading');
+  renderReadingTab();
+  return true;
+}
+
+function onClick(event) {
+  const target = event.target;
+  const markDone = target?.closest?.('#readingNow [data-markdone]');
+  if (markDone) return void markPlanDone(markDone.getAttribute('data-markdone'));
+  const unmark = target?.closest?.('#readingDone [data-unmark]');
+  if (unmark) return void undoPlanDone(unmark.getAttribute('data-unmark'));
+  const del = target?.closest?.('#readLogList .del');
+  if (del) {
+    const raw = del.getAttribute('data-logidx') ?? '';
+    return void deleteLogEntry(/^\d+$/.test(raw) ? Number(raw) : -1);
+  }
+  if (target?.closest?.('#exportReadLog')) return void exportLog();
+  if (target?.closest?.('#clearReadLog')) clearLog();
+}
+
+function onSubmit(event) {
+  if (event.target?.id !== 'readForm') return;
+  event.preventDefault();
+  addLogEntry();
+}
+
+function onBookChange(event) {
+  if (event.target?.id !== 'readBook') return;
+  const hint = byId('readHint');
+  if (hint) hint.textContent = hintText(event.target.value);
+}
+
+export function wireReading(doc = document) {
+  if (wired.has(doc)) return;
+  wired.add(doc);
+  doc.addEventListener('click', onClick);
+  doc.addEventListener('submit', onSubmit);
+  doc.addEventListener('change', onBookChange);
+}

@@ -1,0 +1,31 @@
+// Draws the focus timer: MM:SS, the period's label and the button states of the current state.
+import { pad2 } from '../foundation/dates.js';
+
+export const MODE_LABELS = Object.freeze({
+  study: '📚 专注时间（25分钟）',
+  break: '🧸 休息时间（5分钟）',
+});
+
+export function timerText(seconds) {
+  const whole = Math.max(0, Math.floor(Number(seconds) || 0));
+  return pad2(Math.floor(whole / 60)) + ':' + pad2(whole % 60);
+}
+
+function byId(id) {
+  return document.getElementById(id);
+}
+
+// Start while stopped, Pause while running; Reset always.
+export function renderTimerButtons(state) {
+  const start = byId('timerStart');
+  if (start) start.disabled = state.running;
+  const pause = byId('timerPause');
+  if (pause) pause.disabled = !state.running;
+}
+
+export function renderTimerFace(state) {
+  const display = byId('timerDisplay');
+  if (display) display.textContent = timerText(state.remain);
+  const mode = byId('timerMode');
+  if (mode) mode.textContent = MODE_LABELS[state.mode] ?? MODE_LABELS.study;
+}

@@ -1,0 +1,108 @@
+// The reading tab and the focus timer in Chromium, with the date fixed by the page clock: the entry
+// that finishes a plan, the exported file, and how both tabs look in a wide and a small window.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFile } from 'node:fs/promises';
+import { screenshotPath, startBrowserSession } from './helpers/browser-session.mjs';
+
+// Thursday 2026-08-06, 07:30 local time.
+const MORNING = new Date(2026, 7, 6, 7, 30, 0);
+const STORAGE = {
+  qingribu_profile_v1: JSON.stringify({ name: '小明' }),
+  qingribu_readingplans_v1: JSON.stringify([
+    { id: 'book1', name: '父与子', mode: 'pages', daily: 15, total: 200, startDate: '2026-08-01' },
+    { id: 'book2', name: '西游记少儿版', mode: 'chapters', daily: 2, total: 40, startDate: '2026-08-01' },
+    { id: 'book3', name: '小王子 "插图版", 第二册', mode: 'time', daily: 20, total: 300, startDate: '2026-07-20', finishDate: '2026-08-02' },
+  ]),
+  qingribu_reading_v1: JSON.stringify([
+    { bookId: 'book2', date: '2026-08-03', amount: 30 },
+    { bookId: 'book1', date: '2026-08-04', amount: 45 },
+    { bookId: 'book3', date: '2026-08-01', amount: 60 },
+  ]),
+};
+
+let session;
+before(async () => { session = await startBrowserSession(); });
+after(() => session?.close());
+
+async function openTab(tab, { width = 1024, height = 720 } = {}) {
+  const page = await session.openPage({ storage: STORAGE, width, height });
+  await page.clock.install({ time: MORNING });
+  await page.reload();
+  await page.click(`.nav-btn[data-tab="${tab}"]`);
+  return page;
+}
+
+const texts = (page, selector) => page.locator(selector).allTextContents();
+
+test('the entry that reaches the total moves the plan to the finished cards and out of the select', async () => {
+  const page = await openTab('read');
+  assert.deepEqual(await texts(page, '#readBook option'), ['选择书名', '父与子', '西游记少儿版']);
+  await page.selectOption('#readBook', 'book2');
+  assert.equal(await page.locator('#readHint').textContent(), '计量单位：章回 · 每日目标 2章回 · 总目标 40章回');
+
+  // The field's own minimum refuses 0 before the page sees anything.
+  await page.fill('#readAmount', '0');
+  await page.click('#readForm button[type="submit"]');
+  assert.equal(await page.$eval('#readAmount', (el) => el.validity.rangeUnderflow), true);
+  assert.equal(await page.locator('#readLogList .read-log-item').count(), 3);
+
+  await page.fill('#readAmount', '10');
+  await page.fill('#readDate', '2026-08-05');
+  await page.click('#readForm button[type="submit"]');
+  assert.deepEqual(await texts(page, '#readingDone .done-name'), ['🎉 西游记少儿版 ↩ 撤标', '🎉 小王子 "插图版", 第二册 ↩ 撤标']);
+  assert.deepEqual(await texts(page, '#readingNow .rn-name'), ['📖 父与子']);
+  assert.deepEqual(await texts(page, '#readBook option'), ['选择书名', '父与子']);
+  assert.equal(await page.locator('#doneCountTag').textContent(), '2 本');
+  assert.equal(await page.inputValue('#readAmount'), '');
+  assert.equal(await page.inputValue('#readDate'), '2026-08-06');
+  const plans = await page.evaluate(() => JSON.parse(localStorage.getItem('qingribu_readingplans_v1')));
+  assert.deepEqual([plans[1].total, plans[1].finishDate], [-40, '2026-08-05']);
+  assert.deepEqual(page.errors, []);
+});
+
+test('export downloads the log as a CSV file with a BOM, named with the local date', async () => {
+  const page = await openTab('read');
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#exportReadLog')]);
+  assert.equal(download.suggestedFilename(), '阅读记录_20260806.csv');
+  const bytes = await readFile(await download.path());
+  assert.deepEqual([...bytes.subarray(0, 3)], [0xef, 0xbb, 0xbf]);
+  assert.equal(
+    bytes.subarray(3).toString('utf8'),
+    '"日期","书名","计量","当日进度"\n"2026-08-04","父与子","页","45"\n' +
+      '"2026-08-03","西游记少儿版","章回","30"\n"2026-08-01","小王子 ""插图版"", 第二册","分钟","60"',
+  );
+  assert.deepEqual(page.errors, []);
+});
+
+test('the timer counts down while another tab is shown', async () => {
+  const page = await openTab('timer');
+  assert.equal(await page.locator('#timerMode').textContent(), '📚 专注时间（25分钟）');
+  await page.click('#timerStart');
+  await page.clock.runFor(3000);
+  await page.click('.nav-btn[data-tab="read"]');
+  await page.clock.runFor(62000);
+  await page.click('.nav-btn[data-tab="timer"]');
+  assert.equal(await page.locator('#timerDisplay').textContent(), '23:55');
+  await page.click('#timerPause');
+  assert.deepEqual(
+    await page.$$eval('.timer-btns button', (buttons) => buttons.map((b) => b.disabled)),
+    [false, true, false],
+  );
+});
+
+test('screenshots of both tabs, wide and small', async () => {
+  for (const [width, height] of [[1024, 720], [360, 480]]) {
+    for (const tab of ['timer', 'read']) {
+      const page = await openTab(tab, { width, height });
+      if (tab === 'timer') {
+        await page.click('#timerStart');
+        await page.clock.runFor(83000);
+      }
+      const overflow = await page.evaluate(() => document.documentElement.scrollWidth - innerWidth);
+      assert.ok(overflow <= 0, `${tab} at ${width}×${height} scrolls sideways by ${overflow}px`);
+      await page.screenshot({ path: screenshotPath(`${tab}-${width}x${height}`), fullPage: true });
+      assert.deepEqual(page.errors, []);
+    }
+  }
+});

@@ -1,0 +1,270 @@
+// The reading tab on the page document: drawing, the book select's rebuild rule, mark done and
+// undo (with an open settings draft), the entry form, deleting, clearing and exporting the log.
+import { test, beforeEach, after, mock } from 'node:test';
+import assert from 'node:assert/strict';
+import { installDom } from './helpers/dom-env.js';
+import { AppState } from '../../page/records/app-state.js';
+import { discardDraft, getDraft, snapshotDraft } from '../../page/records/draft.js';
+import { setClock } from '../../page/foundation/clock.js';
+import { renderReadingTab } from '../../page/reading/reading-view.js';
+import { MESSAGES, wireReading } from '../../page/reading/reading-wiring.js';
+
+const byId = (id) => document.getElementById(id);
+const stored = (key) => JSON.parse(localStorage.getItem(key));
+const PLANS_KEY = 'qingribu_readingplans_v1';
+const LOG_KEY = 'qingribu_reading_v1';
+
+const fatherAndSon = () => ({ id: 'book1', name: '父与子', mode: 'pages', daily: 15, total: 200, startDate: '2026-08-01' });
+const journey = () => ({ id: 'book2', name: '西游记 <少儿版> & "插图"', mode: 'chapters', daily: 2, total: 40, startDate: '2026-08-01' });
+
+let dialogs;
+let confirmAnswer;
+
+function setUp({ plans = [fatherAndSon(), journey()], log = [] } = {}) {
+  Object.assign(AppState, { readingPlans: plans, reading: log });
+  renderReadingTab();
+}
+
+const options = () => [...byId('readBook').options].map((o) => [o.value, o.textContent]);
+const inProgress = () => [...byId('readingNow').querySelectorAll('.rn-item')].map((item) => ({
+  name: item.querySelector('.rn-name').textContent,
+  meta: item.querySelector('.rn-meta').textContent,
+  bar: item.querySelector('.progress-fill').style.width,
+  sub: item.querySelector('.rn-sub').textContent,
+}));
+const finished = () => [...byId('readingDone').querySelectorAll('.done-card')].map((card) => ({
+  name: card.querySelector('.done-name').textContent,
+  meta: card.querySelector('.done-meta').innerHTML,
+}));
+const logRows = () => [...byId('readLogList').querySelectorAll('.read-log-item')].map((row) =>
+  [...row.querySelectorAll('span')].map((s) => s.textContent).join('|'));
+
+function submitEntry({ book, amount, date }) {
+  if (book !== undefined) {
+    byId('readBook').value = book;
+    byId('readBook').dispatchEvent(new window.Event('change', { bubbles: true }));
+  }
+  if (amount !== undefined) byId('readAmount').value = amount;
+  if (date !== undefined) byId('readDate').value = date;
+  byId('readForm').requestSubmit();
+}
+
+beforeEach(() => {
+  installDom();
+  localStorage.clear();
+  discardDraft();
+  setClock(() => new Date(2026, 7, 6, 20, 0).getTime());
+  dialogs = [];
+  confirmAnswer = true;
+  window.alert = (message) => dialogs.push(['alert', message]);
+  window.confirm = (message) => {
+    dialogs.push(['confirm', message]);
+    return confirmAnswer;
+  };
+  byId('readDate').value = '2026-08-06';
+  wireReading();
+});
+after(() => setClock(null));
+
+test('plans in progress, the select, the empty finished list and the empty log', () => {
+  setUp({ log: [{ bookId: 'book1', date: '2026-08-02', amount: 30 }] });
+  assert.deepEqual(inProgress(), [
+    { name: '📖 父与子', meta: '30 / 200 页（15%）', bar: '15%', sub: '每日目标 15页 · 总目标 200页 ✅ 标读完' },
+    { name: '📖 西游记 <少儿版> & "插图"', meta: '0 / 40 章回（0%）', bar: '0%', sub: '每日目标 2章回 · 总目标 40章回 ✅ 标读完' },
+  ]);
+  assert.deepEqual(options(), [['', '选择书名'], ['book1', '父与子'], ['book2', '西游记 <少儿版> & "插图"']]);
+  assert.equal(byId('readBook').dataset.built, '1');
+  assert.equal(byId('readingDone').querySelector('.empty').textContent, '让读完的书越来越多吧，加油！📖');
+  assert.equal(byId('doneCountTag').textContent, '0 本');
+  assert.deepEqual(logRows(), ['08-02|父与子|+30页']);
+
+  setUp({ plans: [], log: [] });
+  assert.equal(byId('readingNow').innerHTML, '<div class="empty">还没有在读书，去设置页添加阅读计划吧～ 📚</div>');
+  assert.equal(byId('readLogList').innerHTML, '<div class="empty">还没有记录</div>');
+  assert.deepEqual(options(), [['', '选择书名']]);
+});
+
+test('the book select is rebuilt only when the number of plans in progress changes', () => {
+  setUp();
+  byId('readBook').value = 'book2';
+  AppState.readingPlans[0].name = '父与子（新版）';
+  renderReadingTab();
+  assert.deepEqual(options().map(([, name]) => name), ['选择书名', '父与子', '西游记 <少儿版> & "插图"']);
+  // Replaced by another plan: the count is the same, so the old option stays.
+  AppState.readingPlans[0] = { id: 'book3', name: '草房子', total: 100 };
+  renderReadingTab();
+  assert.deepEqual(options().map(([value]) => value), ['', 'book1', 'book2']);
+  // One more plan: rebuilt with the current names, the choice kept.
+  AppState.readingPlans.push({ id: 'book4', name: '城南旧事' });
+  renderReadingTab();
+  assert.deepEqual(options(), [['', '选择书名'], ['book3', '草房子'], ['book2', '西游记 <少儿版> & "插图"'], ['book4', '城南旧事']]);
+  assert.equal(byId('readBook').value, 'book2');
+});
+
+test('adding the entry that reaches the total finishes the plan in the same drawing, also in the draft', () => {
+  setUp({ log: [{ bookId: 'book2', date: '2026-08-02', amount: 30 }] });
+  snapshotDraft();
+  submitEntry({ book: 'book2', amount: '10', date: '2026-08-05' });
+  assert.deepEqual(dialogs, []);
+  assert.deepEqual(stored(LOG_KEY), [
+    { bookId: 'book2', date: '2026-08-02', amount: 30 },
+    { bookId: 'book2', date: '2026-08-05', amount: 10 },
+  ]);
+  assert.deepEqual(inProgress().map((p) => p.name), ['📖 父与子']);
+  assert.deepEqual(finished(), [{
+    name: '🎉 西游记 <少儿版> & "插图" ↩ 撤标',
+    meta: '起：2026-08-01<br>止：2026-08-05<br>耗时：5 天',
+  }]);
+  assert.equal(byId('doneCountTag').textContent, '1 本');
+  assert.deepEqual(options().map(([value]) => value), ['', 'book1']);
+  assert.equal(stored(PLANS_KEY)[1].total, -40);
+  assert.equal(stored(PLANS_KEY)[1].finishDate, '2026-08-05');
+  assert.deepEqual([getDraft().readingPlans[1].total, getDraft().readingPlans[1].finishDate], [-40, '2026-08-05']);
+  // The fields are ready for the next entry.
+  assert.equal(byId('readAmount').value, '');
+  assert.equal(byId('readDate').value, '2026-08-06');
+});
+
+test('the form: no book, no amount, then an entry with the date left empty', async (t) => {
+  const cases = [
+    ['no book chosen', { book: '', amount: '5' }, [['alert', MESSAGES.noBook]], null],
+    ['no amount', { book: 'book1', amount: '' }, [['alert', MESSAGES.noAmount]], null],
+    // The field's own minimum refuses it before the page sees the submission.
+    ['an amount of 0', { book: 'book1', amount: '0' }, [], null],
+    ['a valid entry', { book: 'book1', amount: '12' }, [], [{ bookId: 'book1', date: '2026-08-06', amount: 12 }]],
+  ];
+  for (const [name, entry, expectedDialogs, expectedLog] of cases) {
+    await t.test(name, () => {
+      setUp();
+      submitEntry(entry);
+      assert.deepEqual(dialogs, expectedDialogs);
+      assert.deepEqual(stored(LOG_KEY), expectedLog);
+      assert.equal(byId('readBook').value, entry.book);
+    });
+  }
+});
+
+test('the hint follows the chosen book and empties on the empty choice', () => {
+  setUp({ plans: [fatherAndSon(), journey(), { id: 'b9', name: '无目标', mode: 'time', daily: 0 }] });
+  const choose = (value) => {
+    byId('readBook').value = value;
+    byId('readBook').dispatchEvent(new window.Event('change', { bubbles: true }));
+    return byId('readHint').textContent;
+  };
+  assert.equal(choose('book2'), '计量单位：章回 · 每日目标 2章回 · 总目标 40章回');
+  assert.equal(choose('b9'), '计量单位：分钟 · 每日目标 -分钟 · 总目标 -分钟');
+  assert.equal(choose(''), '');
+});
+
+test('mark done, undo and the finish again when the log still reaches the total', () => {
+  setUp({ log: [{ bookId: 'book1', date: '2026-08-02', amount: 20 }] });
+  snapshotDraft();
+  byId('readingNow').querySelector('[data-markdone="book1"]').click();
+  assert.deepEqual(finished(), [{ name: '🎉 父与子 ↩ 撤标', meta: '起：2026-08-01<br>止：2026-08-06<br>耗时：6 天' }]);
+  assert.deepEqual(stored(PLANS_KEY)[0], { ...fatherAndSon(), finishDate: '2026-08-06' });
+  assert.equal(getDraft().readingPlans[0].finishDate, '2026-08-06');
+
+  byId('readingDone').querySelector('[data-unmark="book1"]').click();
+  assert.deepEqual(inProgress().map((p) => p.name), ['📖 父与子', '📖 西游记 <少儿版> & "插图"']);
+  assert.deepEqual(stored(PLANS_KEY)[0], { ...fatherAndSon(), finishDate: '' });
+  assert.equal(getDraft().readingPlans[0].finishDate, '');
+
+  // Finished by its log: undo makes the total positive, and the next drawing finishes it again.
+  AppState.reading.push({ bookId: 'book2', date: '2026-08-04', amount: 40 });
+  renderReadingTab();
+  assert.equal(getDraft().readingPlans[1].total, -40);
+  byId('readingDone').querySelector('[data-unmark="book2"]').click();
+  assert.deepEqual(finished().map((f) => f.meta), ['起：2026-08-01<br>止：2026-08-04<br>耗时：4 天']);
+  assert.equal(stored(PLANS_KEY)[1].total, -40);
+
+  // Ids that name no plan change nothing.
+  localStorage.clear();
+  byId('readingNow').insertAdjacentHTML('beforeend', '<button data-markdone="nope" id="n1"></button><button data-markdone="" id="n2"></button>');
+  byId('n1').click();
+  byId('n2').click();
+  assert.equal(localStorage.getItem(PLANS_KEY), null);
+});
+
+test('deleting rows: the earlier of two same-date entries, then the top row', () => {
+  const log = [
+    { bookId: 'book1', date: '2026-08-03', amount: 1 },
+    { bookId: 'book2', date: '2026-08-05', amount: 2 },
+    { bookId: 'book1', date: '2026-08-03', amount: 3 },
+    { bookId: 'old', date: '2026-07-30', amount: 4 },
+  ];
+  setUp({ log });
+  assert.deepEqual(logRows(), ['08-05|西游记 <少儿版> & "插图"|+2章回', '08-03|父与子|+1页', '08-03|父与子|+3页', '07-30|未知书(old)|+4']);
+  byId('readLogList').querySelector('[data-logidx="1"]').click();
+  assert.deepEqual(stored(LOG_KEY).map((e) => e.amount), [2, 3, 4]);
+  byId('readLogList').querySelector('[data-logidx="0"]').click();
+  assert.deepEqual(stored(LOG_KEY).map((e) => e.amount), [3, 4]);
+  assert.deepEqual(logRows(), ['08-03|父与子|+3页', '07-30|未知书(old)|+4']);
+});
+
+test('clearing: cancelled changes nothing; confirmed empties the log and keeps a self-finished plan', () => {
+  const log = [{ bookId: 'book2', date: '2026-08-03', amount: 40 }];
+  setUp({ log });
+  localStorage.removeItem(PLANS_KEY);
+  confirmAnswer = false;
+  byId('clearReadLog').click();
+  assert.deepEqual(dialogs, [['confirm', '确定清空全部阅读进度记录？\n（阅读计划不变，仅清空每日记录）']]);
+  assert.equal(AppState.reading, log);
+  assert.equal(AppState.reading.length, 1);
+  assert.equal(localStorage.getItem(LOG_KEY), null);
+
+  confirmAnswer = true;
+  byId('clearReadLog').click();
+  assert.deepEqual(stored(LOG_KEY), []);
+  assert.equal(byId('readLogList').textContent, '还没有记录');
+  assert.deepEqual(finished().map((f) => f.name), ['🎉 西游记 <少儿版> & "插图" ↩ 撤标']);
+
+  dialogs = [];
+  byId('clearReadLog').click();
+  byId('exportReadLog').click();
+  assert.deepEqual(dialogs, [['alert', MESSAGES.nothingToClear], ['alert', MESSAGES.nothingToExport]]);
+});
+
+test('export hands a CSV file named with the local date to a download link', async () => {
+  setUp({ log: [{ bookId: 'book2', date: '2026-08-03', amount: 4 }] });
+  const created = [];
+  const revoked = [];
+  const { createObjectURL, revokeObjectURL } = URL;
+  URL.createObjectURL = (blob) => {
+    created.push(blob);
+    return 'blob:test/1';
+  };
+  URL.revokeObjectURL = (url) => revoked.push(url);
+  mock.timers.enable({ apis: ['setTimeout'] });
+  const clicked = [];
+  document.addEventListener('click', (event) => {
+    if (event.target.matches('a[download]')) {
+      clicked.push({ name: event.target.download, href: event.target.href, inPage: event.target.isConnected });
+      event.preventDefault();
+    }
+  });
+  try {
+    byId('exportReadLog').click();
+    assert.deepEqual(revoked, []);
+    mock.timers.tick(30000);
+    assert.deepEqual(revoked, ['blob:test/1'], 'the file is released once the web view has it');
+  } finally {
+    Object.assign(URL, { createObjectURL, revokeObjectURL });
+    mock.timers.reset();
+  }
+  assert.deepEqual(clicked, [{ name: '阅读记录_20260806.csv', href: 'blob:test/1', inPage: true }]);
+  assert.equal(document.querySelector('a[download]'), null, 'the link does not stay in the page');
+  const bytes = Buffer.from(await created[0].arrayBuffer());
+  assert.equal(created[0].type, 'text/csv;charset=utf-8');
+  assert.equal(bytes.toString('utf8'), '\uFEFF"日期","书名","计量","当日进度"\n"2026-08-03","西游记 <少儿版> & ""插图""","章回","4"');
+});
+
+test('odd records draw without breaking', () => {
+  setUp({
+    plans: [null, 'x', { name: 7, total: 'lots', daily: null }, { id: 5, name: ['a'], mode: 'time', total: 10, finishDate: 20260801 }, { id: '<b>', name: '<i>x</i>' }],
+    log: [null, { bookId: 5, date: 20260803, amount: 'many' }, { bookId: '<b>', date: null, amount: 3 }, 'junk'],
+  });
+  assert.deepEqual(inProgress().map((p) => [p.name, p.meta]), [['📖 7', '0 / 0 页（0%）'], ['📖 <i>x</i>', '3 / 0 页（0%）']]);
+  assert.deepEqual(finished(), [{ name: '🎉  ↩ 撤标', meta: '起：20260803<br>止：20260801<br>耗时：0 天' }]);
+  assert.deepEqual(logRows(), ['803||+many分钟', '|<i>x</i>|+3页']);
+  assert.deepEqual(options().map(([value]) => value), ['', '', '<b>']);
+});

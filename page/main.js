@@ -17,6 +17,7 @@ import { wireCheckIn } from './daily/check-wiring.js';
 import { printModules } from './daily/print-modules.js';
 import { startAlarmTicker } from './reminders/alarm-ticker.js';
 import { installNotifyPermissionRequest } from './reminders/notify-permission.js';
+import { wireSettingsPage } from './settings/wire-settings.js';
 
 // Start-up timing, read back by the start-up benchmark; "ready" stays after the last step.
 performance.mark('qingribu:start');
@@ -39,6 +40,7 @@ loadRecords();
 //    export, import and restore defaults.
 wireTodayView();
 wireCheckIn();
+wireSettingsPage();
 
 // 5. Header and the first view.
 renderDateBadge();

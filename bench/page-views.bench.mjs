@@ -16,6 +16,7 @@ import { tickAlarms, resetAlarmTickerForTests } from '../page/reminders/alarm-ti
 import { renderToday } from '../page/daily/today-view.js';
 import { renderCheck } from '../page/daily/check-view.js';
 import { table } from './report.mjs';
+import { compareSets, micro } from './cpu-timing.mjs';
 
 function options(argv) {
   const o = { batches: 21, batchMs: 60 };
@@ -91,61 +92,7 @@ function checkDrawn() {
   return { alarms, streak };
 }
 
-// CPU time of this process (user + system, GC threads included) in ms. The machine may be busy
-// with other work; wall-clock time would then mostly measure waiting for a core.
-function cpuMs() {
-  const { user, system } = process.cpuUsage();
-  return (user + system) / 1000;
-}
-
-function timeBatch(fn, iterations) {
-  const start = cpuMs();
-  for (let i = 0; i < iterations; i += 1) fn();
-  return (cpuMs() - start) / iterations;
-}
-
-const MIN_ITERATIONS = 5;
 const WARM_UP_MS = 3000;
-
-// Runs `fn` until it has used `ms` of CPU: the JIT and jsdom's caches settle slowly.
-function warmUp(fn, ms) {
-  const start = cpuMs();
-  while (cpuMs() - start < ms) fn();
-}
-
-// Iterations that fill about `batchMs` (and at least MIN_ITERATIONS) for this operation on this
-// data set.
-function calibrate(fn, batchMs) {
-  let iterations = 1;
-  for (;;) {
-    const start = cpuMs();
-    for (let i = 0; i < iterations; i += 1) fn();
-    const elapsed = cpuMs() - start;
-    if (elapsed >= batchMs / 4 || iterations >= 1 << 22) {
-      return Math.max(MIN_ITERATIONS, Math.round((iterations * batchMs) / Math.max(elapsed, 1e-3)));
-    }
-    iterations *= 2;
-  }
-}
-
-function quantile(sorted, q) {
-  const at = (sorted.length - 1) * q;
-  const lo = Math.floor(at);
-  const hi = Math.ceil(at);
-  return sorted[lo] + (sorted[hi] - sorted[lo]) * (at - lo);
-}
-
-function summary(samples) {
-  const sorted = [...samples].sort((a, b) => a - b);
-  const median = quantile(sorted, 0.5);
-  return { median, spread: (quantile(sorted, 0.75) - quantile(sorted, 0.25)) / median };
-}
-
-function micro(ms) {
-  const us = ms * 1000;
-  return us >= 100 ? us.toFixed(0) : us >= 10 ? us.toFixed(1) : us.toFixed(2);
-}
-
 
 function main() {
   const { batches, batchMs } = options(process.argv.slice(2));
@@ -167,21 +114,7 @@ function main() {
   const started = performance.now();
   const rows = [];
   for (const [label, fn] of OPERATIONS) {
-    const iterations = {};
-    for (const name of Object.keys(SETS)) {
-      use(name);
-      warmUp(fn, WARM_UP_MS / 2);
-      iterations[name] = calibrate(fn, batchMs);
-    }
-    const samples = { small: [], large: [] };
-    for (let b = 0; b < batches; b += 1) {
-      for (const name of b % 2 ? ['large', 'small'] : ['small', 'large']) {
-        use(name);
-        samples[name].push(timeBatch(fn, iterations[name]));
-      }
-    }
-    const small = summary(samples.small);
-    const large = summary(samples.large);
+    const { small, large } = compareSets({ names: ['small', 'large'], use, fn, batches, batchMs, warmUpMs: WARM_UP_MS });
     rows.push([
       label,
       micro(small.median),

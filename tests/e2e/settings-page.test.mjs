@@ -83,7 +83,8 @@ describe('the settings page in the real host', () => {
     assert.equal(await driver.findElement(By.css('#setTasks [data-tfield="name"]')).getAttribute('value'), '暑假作业 <e2e> & "更多"');
     assert.equal(await driver.findElement(By.css('[data-pf="stage"]')).getAttribute('value'), '三年级');
     assert.deepEqual(await stored(driver, 'qingribu_profile_v1'), { name: '小明', gender: '', birthday: '', stage: '三年级', startDate: '' });
-    assert.match(await driver.findElement(By.id('subTitle')).getText(), /小明 · 三年级/);
+    // The text itself: WebDriver's visible-text rules may skip a name in a box that can cut it short.
+    assert.match(await evaluate(driver, () => document.getElementById('subTitle').textContent), /小明 · 三年级/);
   });
 
   test('a row dragged with the real pointer moves, and the Today view follows after saving', async () => {

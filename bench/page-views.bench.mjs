@@ -15,7 +15,8 @@ import { freshPreset } from '../page/foundation/presets.js';
 import { tickAlarms, resetAlarmTickerForTests } from '../page/reminders/alarm-ticker.js';
 import { renderToday } from '../page/daily/today-view.js';
 import { renderCheck } from '../page/daily/check-view.js';
-import { WARM_UP_MS, calibrate, micro, summary, table, timeBatch, warmUp } from './cpu-batches.mjs';
+import { table } from './report.mjs';
+import { compareSets, micro } from './cpu-timing.mjs';
 
 function options(argv) {
   const o = { batches: 21, batchMs: 60 };
@@ -91,6 +92,8 @@ function checkDrawn() {
   return { alarms, streak };
 }
 
+const WARM_UP_MS = 3000;
+
 function main() {
   const { batches, batchMs } = options(process.argv.slice(2));
   installDom();
@@ -111,21 +114,7 @@ function main() {
   const started = performance.now();
   const rows = [];
   for (const [label, fn] of OPERATIONS) {
-    const iterations = {};
-    for (const name of Object.keys(SETS)) {
-      use(name);
-      warmUp(fn, WARM_UP_MS / 2);
-      iterations[name] = calibrate(fn, batchMs);
-    }
-    const samples = { small: [], large: [] };
-    for (let b = 0; b < batches; b += 1) {
-      for (const name of b % 2 ? ['large', 'small'] : ['small', 'large']) {
-        use(name);
-        samples[name].push(timeBatch(fn, iterations[name]));
-      }
-    }
-    const small = summary(samples.small);
-    const large = summary(samples.large);
+    const { small, large } = compareSets({ names: ['small', 'large'], use, fn, batches, batchMs, warmUpMs: WARM_UP_MS });
     rows.push([
       label,
       micro(small.median),

@@ -13,7 +13,10 @@ import { setClock } from '../page/foundation/clock.js';
 import { addDays, formatDate } from '../page/foundation/dates.js';
 import { renderReadingTab } from '../page/reading/reading-view.js';
 import { addLogEntry } from '../page/reading/reading-wiring.js';
-import { WARM_UP_MS, calibrate, micro, summary, table, timeBatch, warmUp } from './cpu-batches.mjs';
+import { compareSets, micro } from './cpu-timing.mjs';
+import { table } from './report.mjs';
+
+const WARM_UP_MS = 3000;
 
 function options(argv) {
   const o = { batches: 21, batchMs: 60 };
@@ -91,22 +94,8 @@ function main() {
   const started = performance.now();
   const rows = [];
   for (const [label, fn] of OPERATIONS) {
-    const iterations = {};
-    for (const size of SIZES) {
-      use(size);
-      warmUp(fn, WARM_UP_MS / SIZES.length);
-      // A drawing of 2,000 rows takes jsdom most of a second: one call per batch is enough there.
-      iterations[size] = calibrate(fn, batchMs, 1);
-    }
-    const samples = Object.fromEntries(SIZES.map((size) => [size, []]));
-    for (let b = 0; b < batches; b += 1) {
-      const order = b % 2 ? [...SIZES].reverse() : SIZES;
-      for (const size of order) {
-        use(size);
-        samples[size].push(timeBatch(fn, iterations[size]));
-      }
-    }
-    const s = Object.fromEntries(SIZES.map((size) => [size, summary(samples[size])]));
+    // A drawing of 2,000 rows takes jsdom most of a second: one call per batch is enough there.
+    const s = compareSets({ names: SIZES, use, fn, batches, batchMs, warmUpMs: WARM_UP_MS, minIterations: 1 });
     rows.push([
       label,
       ...SIZES.flatMap((size) => [micro(s[size].median), `${(s[size].spread * 100).toFixed(0)}%`]),

@@ -23,6 +23,7 @@ import { openGuideWhenUnnamed, wireGuide } from './onboarding/guide-wiring.js';
 import { wireTour } from './onboarding/tour-wiring.js';
 import { initTimer, renderTimer, wireTimer } from './timer/timer-wiring.js';
 import { wireReading } from './reading/reading-wiring.js';
+import { wireSettingsPage } from './settings/wire-settings.js';
 
 // Start-up timing, read back by the start-up benchmark; "ready" stays after the last step.
 performance.mark('qingribu:start');
@@ -51,6 +52,7 @@ wireReading();
 // Data card (export, import, restore defaults) and the update check.
 wireDataCard();
 wireUpdateCheck();
+wireSettingsPage();
 
 // 5. Header and the first view.
 renderDateBadge();

@@ -1,9 +1,36 @@
-// The settings page works on the draft, which it takes the first time it is drawn.
+// The settings page, rebuilt whole from the draft (taken on first need): profile fields, the five
+// editors and the category summary over the draft's schedule, and last the update card's version
+// label.
+import { categorySummary } from '../daily/category-summary.js';
+import { isRecord } from '../foundation/record-values.js';
 import { ensureDraft } from '../records/draft.js';
 import { renderVersionLabel } from '../data/version-label.js';
+import { alarmRowsHtml } from './alarm-rows.js';
+import { milestoneRowsHtml } from './milestone-rows.js';
+import { iconPanel } from './pickers/panels.js';
+import { showProfile } from './profile-fields.js';
+import { readingPlanRowsHtml } from './reading-plan-rows.js';
+import { scheduleRowsHtml } from './schedule-rows.js';
+import { taskRowsHtml } from './task-rows.js';
 
-export function renderSettingsPage() {
-  ensureDraft();
+const listOf = (value) => (Array.isArray(value) ? value : []);
+
+function fill(doc, id, html) {
+  const element = doc.getElementById(id);
+  if (element) element.innerHTML = html;
+}
+
+export function renderSettingsPage(doc = document) {
+  iconPanel.close();
+  const draft = ensureDraft();
+  if (!isRecord(draft.profile)) draft.profile = {};
+  showProfile(draft.profile, doc);
+  fill(doc, 'setSchedule', scheduleRowsHtml(listOf(draft.schedule)));
+  fill(doc, 'scheduleProp', categorySummary(listOf(draft.schedule)));
+  fill(doc, 'setTasks', taskRowsHtml(listOf(draft.tasks)));
+  fill(doc, 'setAlarms', alarmRowsHtml(listOf(draft.alarms)));
+  fill(doc, 'setMilestones', milestoneRowsHtml(listOf(draft.shortTermMilestones)));
+  fill(doc, 'setReadingPlans', readingPlanRowsHtml(listOf(draft.readingPlans)));
   // Always the last step of a settings drawing.
   renderVersionLabel();
 }

@@ -48,7 +48,8 @@ const ODD_DATA = [
 ];
 
 const CONTAINERS = ['todaySchedule', 'todayTasks', 'milestoneList', 'todayAlarms', 'taskList', 'weekDays',
-  'milestoneCheckList', 'subTitle', 'catBadges', 'dateBadge', 'printModuleArea'];
+  'milestoneCheckList', 'subTitle', 'catBadges', 'dateBadge', 'printModuleArea',
+  'setSchedule', 'scheduleProp', 'setTasks', 'setAlarms', 'setMilestones', 'setReadingPlans'];
 
 registerViews();
 after(() => setClock(null));
@@ -81,6 +82,10 @@ test('every view draws odd records as text, with nothing injected', async (t) =>
           assert.match(document.getElementById('subTitle').textContent, /^👤<img src=x/);
           assert.match(document.getElementById('milestoneCheckList').textContent, /<img src=x/);
           assert.match(document.getElementById('printModuleArea').textContent, /<img src=x/);
+          // The settings editors show stored mark-up as the fields' text.
+          const values = [...document.querySelectorAll('#tab-settings input, #tab-settings .icon-pick')]
+            .map((el) => (el.matches('input') ? el.value : el.textContent));
+          assert.equal(values.filter((value) => value === PAYLOAD).length >= 8, true, values.join('\n'));
         }
       });
     }

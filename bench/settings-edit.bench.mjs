@@ -1,0 +1,137 @@
+#!/usr/bin/env node
+// Cost of the settings page's two heaviest steps as the plan grows: one structural edit (the
+// "add a schedule row" button: collect, append, rebuild every editor and the header) and one Save
+// settings (collect, store the six members, redraw every view and the header). Baseline: the
+// presets; compared with 100 schedule rows, 50 tasks, 200 reminders, 50 milestones and 20 reading
+// plans, and with twice that, so the last column shows how the cost grows with the rows (2.00
+// is linear). Measured on the real page document in jsdom, data sets alternating batch by batch.
+//
+// Usage: node bench/settings-edit.bench.mjs [--batches 15] [--batch-ms 80]
+import os from 'node:os';
+import { performance } from 'node:perf_hooks';
+import { installDom } from '../tests/page/helpers/dom-env.js';
+import { setClock } from '../page/foundation/clock.js';
+import { freshPreset } from '../page/foundation/presets.js';
+import { AppState } from '../page/records/app-state.js';
+import { ensureDraft, snapshotDraft } from '../page/records/draft.js';
+import { registerViews } from '../page/register-views.js';
+import { redrawAll } from '../page/shell/views.js';
+import { wireSettingsPage } from '../page/settings/wire-settings.js';
+import { wireTodayView } from '../page/daily/today-wiring.js';
+import { table } from './report.mjs';
+import { compareSets, micro } from './cpu-timing.mjs';
+
+function options(argv) {
+  const o = { batches: 15, batchMs: 80 };
+  for (let i = 0; i < argv.length; i += 2) {
+    const [flag, value] = [argv[i], Number(argv[i + 1])];
+    if (flag === '--batches' && value >= 3) o.batches = value;
+    else if (flag === '--batch-ms' && value > 0) o.batchMs = value;
+    else throw new Error(`unknown or bad option ${argv[i]} ${argv[i + 1] ?? ''}`);
+  }
+  return o;
+}
+
+// Wednesday 2026-08-05, 10:00 local.
+const TODAY = new Date(2026, 7, 5, 10, 0, 0);
+const CATEGORIES = ['学习', '运动', '娱乐', '休息', ''];
+const REPEATS = ['daily', 'weekday', 'weekend', 'once'];
+const DAYS = [undefined, '每天', '工作日', '节假日'];
+const hhmm = (minutes) => `${String(Math.floor(minutes / 60) % 24).padStart(2, '0')}:${String(minutes % 60).padStart(2, '0')}`;
+
+// A plan of `scale` × (100 schedule rows, 50 tasks, 200 reminders, 50 milestones, 20 reading plans).
+function scaledPlan(scale) {
+  const n = (count) => count * scale;
+  return {
+    schedule: Array.from({ length: n(100) }, (_, i) => ({
+      time: `${hhmm(300 + i * 7)}-${hhmm(306 + i * 7)}`, content: `作息 ${i} <&>`, emoji: '📌', type: CATEGORIES[i % 5], day: DAYS[i % 4],
+    })),
+    tasks: Array.from({ length: n(50) }, (_, i) => ({ id: `t${i}`, name: `任务 ${i}`, target: `${i}页`, emoji: '✅' })),
+    // Times in reverse stored order, so the editor's sort has work to do.
+    alarms: Array.from({ length: n(200) }, (_, i) => ({
+      time: hhmm(1380 - i * 3), content: `提醒 ${i} "x"`, enabled: i % 9 !== 0, repeat: REPEATS[i % 4],
+    })),
+    shortTermMilestones: Array.from({ length: n(50) }, (_, i) => ({ date: `2026-${String(8 + (i % 4)).padStart(2, '0')}-${String(1 + (i % 28)).padStart(2, '0')}`, name: `里程碑 ${i}` })),
+    readingPlans: Array.from({ length: n(20) }, (_, i) => ({
+      id: `book${i}`, name: `书 ${i}`, mode: ['pages', 'chapters', 'time'][i % 3], daily: 10, total: i % 5 ? 300 : -300, startDate: '2026-08-01',
+    })),
+  };
+}
+
+const presetPlan = () => ({
+  schedule: freshPreset('schedule'),
+  tasks: freshPreset('tasks'),
+  alarms: freshPreset('alarms'),
+  shortTermMilestones: freshPreset('shortTermMilestones'),
+  readingPlans: freshPreset('readingPlans'),
+});
+
+const SETS = { presets: presetPlan(), large: scaledPlan(1), double: scaledPlan(2) };
+const EDITOR_ROWS = ['#setSchedule .sched-row', '#setTasks .set-row', '#setAlarms .alarm-row', '#setMilestones .set-row', '#setReadingPlans .rp-row'];
+const rowCount = (set) => set.schedule.length + set.tasks.length + set.alarms.length + set.shortTermMilestones.length + set.readingPlans.length;
+
+// Makes the set current in the records, a fresh draft from it, and the page drawn from that.
+function use(name) {
+  Object.assign(AppState, structuredClone(SETS[name]), { taskCheck: {}, reading: [], milestoneDone: {}, profile: { name: '小明' } });
+  snapshotDraft();
+  redrawAll();
+}
+
+const click = (id) => document.getElementById(id).click();
+
+const OPERATIONS = [
+  // The added row is taken off the draft again, unmeasured in effect: the next add collects the
+  // rows drawn (one of them stale) and draws one row more than the set has.
+  ['add a schedule row', () => {
+    click('addScheduleRow');
+    ensureDraft().schedule.pop();
+  }],
+  ['Save settings', () => click('saveSettings')],
+];
+
+function main() {
+  const { batches, batchMs } = options(process.argv.slice(2));
+  installDom();
+  setClock(() => TODAY.getTime());
+  registerViews();
+  wireSettingsPage(document);
+  wireTodayView(document);
+  document.getElementById('tab-settings').classList.add('active');
+  const log = console.log;
+  console.log = () => {}; // Save settings logs a line per save
+
+  for (const name of Object.keys(SETS)) {
+    use(name);
+    const drawn = EDITOR_ROWS.reduce((sum, selector) => sum + document.querySelectorAll(selector).length, 0);
+    if (drawn !== rowCount(SETS[name])) throw new Error(`${name}: ${drawn} editor rows drawn, expected ${rowCount(SETS[name])}`);
+  }
+
+  const started = performance.now();
+  const rows = [];
+  for (const [label, fn] of OPERATIONS) {
+    const { presets, large, double } = compareSets({ names: Object.keys(SETS), use, fn, batches, batchMs, warmUpMs: 4000 });
+    rows.push([
+      label,
+      micro(presets.median),
+      micro(large.median),
+      `${(large.spread * 100).toFixed(0)}%`,
+      micro(double.median),
+      (large.median / presets.median).toFixed(2),
+      (double.median / large.median).toFixed(2),
+    ]);
+  }
+  console.log = log;
+
+  console.log(
+    `Settings page, node ${process.version}, jsdom; median of ${batches} batches of ~${batchMs} ms CPU each, ` +
+      'CPU time per operation in microseconds (IQR of the large set as % of its median).',
+  );
+  const [p, l, d] = Object.values(SETS).map(rowCount);
+  console.log(`presets: ${p} editor rows;  large: ${l} (100 schedule, 50 tasks, 200 reminders, 50 milestones, 20 plans);  double: ${d}.\n`);
+  console.log(table(rows, ['operation', 'presets us', 'large us', 'IQR', 'double us', 'large/presets', 'double/large']));
+  console.log(`\n(${((performance.now() - started) / 1000).toFixed(1)} s of measuring, load average ${os.loadavg()[0].toFixed(1)} on ${os.cpus().length} cores)`);
+  setClock(null);
+  process.exit(0); // the save buttons' label timers need not run out
+}
+
+main();

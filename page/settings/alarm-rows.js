@@ -1,0 +1,36 @@
+// Mark-up of the reminder editor. Rows are shown sorted by time but each stays bound to the
+// reminder's stored index, so editing or deleting a row reaches the reminder it shows.
+import { escapeHtml } from '../foundation/escape.js';
+import { asText, isRecord } from '../foundation/record-values.js';
+import { repeatChoice } from './choice-tables.js';
+
+// Stored indices in display order: by time as text, equal times in list order.
+export function alarmDisplayOrder(alarms) {
+  const timeOf = (index) => (isRecord(alarms[index]) ? asText(alarms[index].time) : '');
+  return alarms
+    .map((_, index) => index)
+    .sort((a, b) => {
+      const [x, y] = [timeOf(a), timeOf(b)];
+      return x < y ? -1 : x > y ? 1 : 0;
+    });
+}
+
+export function alarmRowHtml(alarm, index) {
+  const record = isRecord(alarm) ? alarm : {};
+  const repeat = repeatChoice(record.repeat);
+  return (
+    `<div class="set-row alarm-row" data-idx="${index}">` +
+    `<label class="alarm-on" title="启用"><input type="checkbox" data-afield="enabled" data-idx="${index}"${record.enabled === false ? '' : ' checked'}></label>` +
+    `<input type="text" class="alarm-content" data-afield="content" placeholder="提醒内容" value="${escapeHtml(asText(record.content))}">` +
+    `<input type="text" class="alarm-time" data-afield="time" placeholder="时间" readonly value="${escapeHtml(asText(record.time))}">` +
+    `<button type="button" class="alarm-repeat-btn" data-role="arepeat" data-idx="${index}" title="${escapeHtml(repeat.label)}">${repeat.emoji}</button>` +
+    `<button type="button" class="del" data-del="alarm" data-idx="${index}">✕</button>` +
+    '</div>'
+  );
+}
+
+export function alarmRowsHtml(alarms) {
+  return alarmDisplayOrder(alarms)
+    .map((index) => alarmRowHtml(alarms[index], index))
+    .join('');
+}

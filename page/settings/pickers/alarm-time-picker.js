@@ -1,0 +1,56 @@
+// The reminder time picker: a click in a reminder's read-only time field opens it; confirming
+// writes the time into that field as an edit of it. Rows are re-sorted at the next drawing only.
+import { escapeHtml } from '../../foundation/escape.js';
+import { asText } from '../../foundation/record-values.js';
+import { boundIndex, draftEntry } from '../bound-entry.js';
+import { applyFieldChange } from '../field-changes.js';
+import { alarmTimePanel } from './panels.js';
+import { closeOnClickOutside } from './picker-wiring.js';
+
+const FIELDS = '#setAlarms .alarm-time';
+const EMPTY_ALERT = '请选择时间';
+
+export function alarmTimePickerHtml(time) {
+  return (
+    `<div class="tp-row"><label class="tp-field">时间<input type="time" class="at-time" value="${escapeHtml(time)}"></label></div>` +
+    '<button type="button" class="btn small green at-ok">确定</button>'
+  );
+}
+
+const input = () => alarmTimePanel.element.querySelector('.at-time');
+
+export function openAlarmTimePicker(field) {
+  const owner = boundIndex(field.closest('.alarm-row'));
+  const entry = draftEntry('alarms', owner);
+  alarmTimePanel.open(field, alarmTimePickerHtml(asText(entry?.time)), owner);
+  input().focus();
+}
+
+// Returns false when no time was chosen and the picker stays open.
+export function confirmAlarmTime(doc = document) {
+  const time = input().value;
+  if (time === '') {
+    window.alert(EMPTY_ALERT);
+    return false;
+  }
+  const owner = alarmTimePanel.owner;
+  const field = owner === null ? null : doc.querySelector(`#setAlarms .alarm-row[data-idx="${owner}"] .alarm-time`);
+  if (field) {
+    field.value = time;
+    applyFieldChange(field, doc);
+  }
+  alarmTimePanel.close();
+  return true;
+}
+
+export function wireAlarmTimePicker(doc = document) {
+  doc.addEventListener('click', (event) => {
+    const field = event.target?.closest?.(FIELDS);
+    if (field) {
+      openAlarmTimePicker(field);
+      return;
+    }
+    if (alarmTimePanel.contains(event.target) && event.target.closest('.at-ok')) confirmAlarmTime(doc);
+  });
+  closeOnClickOutside(doc, alarmTimePanel, FIELDS);
+}

@@ -1,0 +1,15 @@
+// The five floating pickers of the settings page.
+import { floatingPanel } from './floating-panel.js';
+
+export const iconPanel = floatingPanel('iconFloat', ['icon-float']);
+export const dayPanel = floatingPanel('dayFloat', ['icon-float', 'day-float']);
+export const timeRangePanel = floatingPanel('timePickFloat', ['icon-float', 'time-pick-float']);
+export const alarmTimePanel = floatingPanel('alarmTimeFloat', ['icon-float', 'time-pick-float']);
+export const repeatPanel = floatingPanel('alarmRepeatFloat', ['icon-float', 'alarm-repeat-float']);
+
+const PANELS = [iconPanel, dayPanel, timeRangePanel, alarmTimePanel, repeatPanel];
+
+// Start-up: every panel appended to the end of the body, hidden.
+export function createPickerPanels(doc = document) {
+  for (const panel of PANELS) panel.create(doc);
+}

@@ -1,0 +1,45 @@
+// Open and close rules the pickers share: a mouse or pen entering a button, the pointer leaving a
+// panel (closed 200 ms later unless it comes back), and a click outside closing a picker.
+import { isHoverPointer } from './pointer-kind.js';
+
+// `onEnter(button)` when a hovering pointer enters a button matching `selector`.
+export function onButtonEnter(doc, selector, onEnter) {
+  doc.addEventListener('pointerover', (event) => {
+    if (!isHoverPointer(event)) return;
+    const button = event.target?.closest?.(selector);
+    if (button && !button.contains(event.relatedTarget)) onEnter(button);
+  });
+}
+
+export function onButtonLeave(doc, selector, onLeave) {
+  doc.addEventListener('pointerout', (event) => {
+    if (!isHoverPointer(event)) return;
+    const button = event.target?.closest?.(selector);
+    if (button && !button.contains(event.relatedTarget)) onLeave(button);
+  });
+}
+
+// Entering the panel keeps it open; leaving it closes it after the delay.
+export function closeWhenPanelLeft(panel) {
+  const element = panel.element;
+  element.addEventListener('pointerenter', () => panel.cancelClose());
+  element.addEventListener('pointerleave', (event) => {
+    if (isHoverPointer(event) && panel.isOpen()) panel.scheduleClose();
+  });
+}
+
+// A click anywhere but in the panel or on an element matching `inside` closes the open picker.
+export function closeOnClickOutside(doc, panel, inside, when = () => true) {
+  doc.addEventListener('click', (event) => {
+    if (!panel.isOpen() || !when()) return;
+    const target = event.target;
+    if (panel.contains(target) || target?.closest?.(inside)) return;
+    panel.close();
+  });
+}
+
+// The option of a panel that was clicked, or null.
+export function clickedOption(panel, event, selector) {
+  if (!panel.contains(event.target)) return null;
+  return event.target.closest?.(selector) ?? null;
+}

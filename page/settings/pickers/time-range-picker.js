@@ -1,0 +1,79 @@
+// The time-range picker of a schedule row: a click in the row's time field opens it with the
+// range split into start and end; confirming writes the range into the field as an edit of it.
+import { escapeHtml } from '../../foundation/escape.js';
+import { asText } from '../../foundation/record-values.js';
+import { boundIndex, draftEntry } from '../bound-entry.js';
+import { applyFieldChange } from '../field-changes.js';
+import { timeRangePanel } from './panels.js';
+import { closeOnClickOutside } from './picker-wiring.js';
+import { endAfterStart, joinRange, splitRange } from './time-range.js';
+
+const FIELDS = '#setSchedule .s-time';
+const ORDER_ALERT = '结束时间不能早于或等于开始时间';
+
+export function timeRangePickerHtml({ start, end }) {
+  return (
+    '<div class="tp-row">' +
+    `<label class="tp-field">开始<input type="time" class="tp-start" value="${escapeHtml(start)}"></label>` +
+    `<label class="tp-field">结束<input type="time" class="tp-end" value="${escapeHtml(end)}"></label>` +
+    '</div><button type="button" class="btn small tp-ok">确定</button>'
+  );
+}
+
+function inputs() {
+  const panel = timeRangePanel.element;
+  return { start: panel.querySelector('.tp-start'), end: panel.querySelector('.tp-end') };
+}
+
+// The end may not be earlier than the start; an empty start lifts the limit.
+function limitEnd() {
+  const { start, end } = inputs();
+  if (start.value === '') {
+    end.removeAttribute('min');
+    return;
+  }
+  end.min = start.value;
+  end.value = endAfterStart(start.value, end.value);
+}
+
+export function openTimeRangePicker(field) {
+  const owner = boundIndex(field);
+  const entry = draftEntry('schedule', owner);
+  timeRangePanel.open(field, timeRangePickerHtml(splitRange(asText(entry?.time))), owner);
+  limitEnd();
+  inputs().start.focus();
+}
+
+// Returns false when the range was refused and the picker stays open.
+export function confirmTimeRange(doc = document) {
+  const { start, end } = inputs();
+  const time = joinRange(start.value, end.value);
+  if (time === null) {
+    window.alert(ORDER_ALERT);
+    return false;
+  }
+  const owner = timeRangePanel.owner;
+  const field = owner === null ? null : doc.querySelector(`${FIELDS}[data-idx="${owner}"]`);
+  if (field) {
+    field.value = time;
+    applyFieldChange(field, doc);
+  }
+  timeRangePanel.close();
+  return true;
+}
+
+export function wireTimeRangePicker(doc = document) {
+  const panel = timeRangePanel.element;
+  panel.addEventListener('input', (event) => {
+    if (event.target?.classList?.contains('tp-start')) limitEnd();
+  });
+  doc.addEventListener('click', (event) => {
+    const field = event.target?.closest?.(FIELDS);
+    if (field) {
+      openTimeRangePicker(field);
+      return;
+    }
+    if (timeRangePanel.contains(event.target) && event.target.closest('.tp-ok')) confirmTimeRange(doc);
+  });
+  closeOnClickOutside(doc, timeRangePanel, `${FIELDS}, .time-pick-float`);
+}

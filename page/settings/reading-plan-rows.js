@@ -1,0 +1,40 @@
+// Mark-up of the reading-plan editor. A plan's finishDate has no field; a plan that finished by
+// itself shows its total negated.
+import { escapeHtml } from '../foundation/escape.js';
+import { asText, isRecord } from '../foundation/record-values.js';
+
+const MODES = [
+  { value: 'pages', label: '页' },
+  { value: 'chapters', label: '章回' },
+  { value: 'time', label: '分钟' },
+];
+
+// 0 or absent shows as an empty field.
+function amountText(value) {
+  return value ? asText(value) : '';
+}
+
+function modeOptions(mode) {
+  return MODES.map(({ value, label }) => `<option value="${value}"${value === mode ? ' selected' : ''}>${label}</option>`).join('');
+}
+
+export function readingPlanRowHtml(plan, index) {
+  const record = isRecord(plan) ? plan : {};
+  const amount = (field, placeholder) =>
+    `<input type="text" inputmode="numeric" class="rp-num" data-rfield="${field}" placeholder="${placeholder}" value="${escapeHtml(amountText(record[field]))}">`;
+  return (
+    `<div class="rp-row" data-idx="${index}">` +
+    `<input type="text" class="rp-name" data-rfield="name" placeholder="书名" value="${escapeHtml(asText(record.name))}">` +
+    `<select class="rp-mode" data-rfield="mode">${modeOptions(record.mode)}</select>` +
+    amount('daily', '日量（如：30）') +
+    amount('total', '总量（如：300）') +
+    '<span class="rp-date-label"><span class="rp-ic">🚩</span>起始日</span>' +
+    `<input type="date" class="rp-date" data-rfield="startDate" value="${escapeHtml(asText(record.startDate))}">` +
+    `<button type="button" class="del" data-del="readingplan" data-idx="${index}">✕</button>` +
+    '</div>'
+  );
+}
+
+export function readingPlanRowsHtml(plans) {
+  return plans.map(readingPlanRowHtml).join('');
+}

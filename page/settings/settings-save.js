@@ -1,0 +1,60 @@
+// Save profile, Save settings and Revert. The profile's own button writes it to the records at
+// once; Save settings copies the whole draft into the records; Revert takes the draft anew.
+import { isRecord } from '../foundation/record-values.js';
+import { AppState } from '../records/app-state.js';
+import { commitDraft, ensureDraft, snapshotDraft } from '../records/draft.js';
+import { saveMember } from '../records/persist.js';
+import { redrawAll, redrawHeader } from '../shell/views.js';
+import { readProfileInto } from './profile-fields.js';
+import { redrawSettings, startStructuralEdit } from './settings-redraw.js';
+
+export const LABEL_RESTORE_MS = 1500;
+const REVERT_QUESTION = '确定撤销本次未保存的修改吗？修改会恢复到上次保存的状态（打卡/阅读记录不受影响）。';
+// The members Save settings stores, in the order they are written.
+export const SAVE_ORDER = Object.freeze(['schedule', 'tasks', 'alarms', 'readingPlans', 'shortTermMilestones', 'profile']);
+
+// Each click schedules its own restore; a second click does not cancel the first one's.
+function flashLabel(doc, id, text, resting) {
+  const button = doc.getElementById(id);
+  if (!button) return;
+  button.textContent = text;
+  setTimeout(() => {
+    button.textContent = resting;
+  }, LABEL_RESTORE_MS);
+}
+
+export function saveProfile(doc = document) {
+  const draft = ensureDraft();
+  if (!isRecord(draft.profile)) draft.profile = {};
+  readProfileInto(draft.profile, doc);
+  AppState.profile = structuredClone(draft.profile);
+  saveMember('profile');
+  flashLabel(doc, 'saveProfile', '✅ 已保存', '💾 保存档案');
+  redrawHeader();
+}
+
+// Typed but unsaved profile fields are not taken: the stored profile is the draft's.
+export function saveSettings(doc = document) {
+  startStructuralEdit(doc);
+  commitDraft(SAVE_ORDER);
+  flashLabel(doc, 'saveSettings', '✅ 已保存', '💾 保存设置');
+  console.log('保存设置成功', AppState.schedule.length, AppState.tasks.length, AppState.alarms.length);
+  redrawAll();
+}
+
+export function revertSettings(doc = document) {
+  if (!window.confirm(REVERT_QUESTION)) return;
+  snapshotDraft();
+  redrawSettings(doc);
+  flashLabel(doc, 'resetSettings', '✅ 已撤销', '↩️ 撤销本次修改');
+  console.log('撤销本次修改');
+}
+
+const ACTIONS = { saveProfile, saveSettings, resetSettings: revertSettings };
+
+export function wireSettingsSave(doc = document) {
+  doc.addEventListener('click', (event) => {
+    const button = event.target?.closest?.('#saveProfile, #saveSettings, #resetSettings');
+    if (button) ACTIONS[button.id](doc);
+  });
+}

@@ -1,0 +1,31 @@
+// Start-up wiring of the settings page: the five picker panels appended to the body, then one
+// delegated listener per concern on the document, so rebuilt rows need no wiring of their own.
+import { wireFieldChanges } from './field-changes.js';
+import { wireAlarmTimePicker } from './pickers/alarm-time-picker.js';
+import { wireDayPicker } from './pickers/day-picker.js';
+import { wireIconPicker } from './pickers/icon-picker.js';
+import { createPickerPanels } from './pickers/panels.js';
+import { wirePointerKind } from './pickers/pointer-kind.js';
+import { wireRepeatPicker } from './pickers/repeat-picker.js';
+import { wireTimeRangePicker } from './pickers/time-range-picker.js';
+import { wireRowDrag } from './row-drag.js';
+import { wireSettingsActions } from './settings-actions.js';
+import { wireSettingsSave } from './settings-save.js';
+
+const wired = new WeakSet();
+
+export function wireSettingsPage(doc = document) {
+  if (wired.has(doc)) return;
+  wired.add(doc);
+  createPickerPanels(doc);
+  wirePointerKind(doc);
+  wireFieldChanges(doc);
+  wireSettingsActions(doc);
+  wireSettingsSave(doc);
+  wireIconPicker(doc);
+  wireDayPicker(doc);
+  wireTimeRangePicker(doc);
+  wireAlarmTimePicker(doc);
+  wireRepeatPicker(doc);
+  wireRowDrag(doc);
+}

@@ -1,0 +1,164 @@
+// Save profile, Save settings and Revert on the real document: what reaches the records and
+// storage, in which order, what the header shows meanwhile, and changes made outside the page
+// (the Today bell, a finished reading plan) meeting unsaved edits in the draft.
+import { test, after, beforeEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { $, $$, commit, keysWrittenBy, openSettings, stored } from './helpers/settings-page.js';
+import { setClock } from '../../page/foundation/clock.js';
+import { AppState } from '../../page/records/app-state.js';
+import { changeEverywhere, getDraft } from '../../page/records/draft.js';
+import { STORAGE_KEYS } from '../../page/records/keys.js';
+import { switchTab } from '../../page/shell/views.js';
+import { wireTodayView } from '../../page/daily/today-wiring.js';
+
+setClock(() => new Date(2026, 7, 3, 9, 0).getTime()); // a Monday
+after(() => setClock(null));
+
+const RECORDS = {
+  schedule: [
+    { time: '08:00-09:00', content: '晨读', emoji: '📖', type: '学习' },
+    { time: '09:00-10:00', content: '跳绳', emoji: '🤸', type: '运动' },
+  ],
+  tasks: [{ id: 'hw', name: '作业', target: '5页', emoji: '📝' }],
+  alarms: [{ time: '08:00', content: '晨读', enabled: true, repeat: 'daily' }],
+  shortTermMilestones: [{ date: '2026-08-15', name: '一半' }],
+  readingPlans: [{ id: 'book1', name: '父与子', mode: 'pages', daily: 15, total: 200, startDate: '2026-08-01' }],
+  profile: { name: '小明', stage: '三年级' },
+};
+
+let logs;
+beforeEach((t) => {
+  logs = [];
+  t.mock.method(console, 'log', (...args) => logs.push(args.join(' ')));
+});
+
+const subtitle = () => $('#subTitle').textContent;
+const badges = () => $('#catBadges').textContent;
+
+test('Save settings stores the draft in its order, logs the counts, redraws, and restores its label', (t) => {
+  t.mock.timers.enable({ apis: ['setTimeout'] });
+  openSettings(RECORDS);
+  commit($('#setTasks [data-tfield="name"]'), '暑假作业');
+  $('#setSchedule .s-content').value = '晨读古诗'; // typed only: collected by the save
+  $('#addMilestoneRow').click();
+  const written = keysWrittenBy(() => $('#saveSettings').click());
+  assert.deepEqual(written, ['schedule', 'tasks', 'alarms', 'readingPlans', 'shortTermMilestones', 'profile'].map((m) => STORAGE_KEYS[m]));
+  assert.equal(stored('tasks')[0].name, '暑假作业');
+  assert.equal(stored('schedule')[0].content, '晨读古诗');
+  assert.equal(stored('shortTermMilestones').length, 2);
+  assert.deepEqual(logs, ['保存设置成功 2 1 1']);
+  assert.match($('#todaySchedule').textContent, /晨读古诗/, 'the Today view follows');
+  // The draft stays, equal to the records but not shared with them.
+  assert.deepEqual(getDraft().schedule, AppState.schedule);
+  assert.notEqual(getDraft().schedule[0], AppState.schedule[0]);
+
+  assert.equal($('#saveSettings').textContent, '✅ 已保存');
+  t.mock.timers.tick(1000);
+  $('#saveSettings').click(); // a second click does not move the first restore
+  t.mock.timers.tick(500);
+  assert.equal($('#saveSettings').textContent, '💾 保存设置');
+});
+
+test('Save settings takes the profile the draft holds, never fields typed but not saved', async (t) => {
+  const cases = [
+    { name: 'a stored profile', profile: RECORDS.profile, expected: RECORDS.profile, shown: '小明' },
+    { name: 'no stored profile', profile: null, expected: {}, shown: '' },
+  ];
+  for (const { name, profile, expected, shown } of cases) {
+    await t.test(name, () => {
+      openSettings({ ...RECORDS, profile });
+      $('[data-pf="name"]').value = '小红';
+      $('#saveSettings').click();
+      assert.deepEqual(stored('profile'), expected);
+      assert.deepEqual(AppState.profile, expected);
+      if (profile) assert.equal($('[data-pf="name"]').value, shown, 'the field falls back to the saved name');
+    });
+  }
+});
+
+test('Save profile stores the typed fields at once, and they outlive a revert of the lists', (t) => {
+  t.mock.timers.enable({ apis: ['setTimeout'] });
+  openSettings(RECORDS);
+  commit($('#setTasks [data-tfield="name"]'), '未保存');
+  $('[data-pf="name"]').value = '小红';
+  $('[data-pf="gender"]').value = '女';
+  const written = keysWrittenBy(() => $('#saveProfile').click());
+  assert.deepEqual(written, [STORAGE_KEYS.profile]);
+  assert.deepEqual(stored('profile'), { name: '小红', stage: '三年级', gender: '女', birthday: '', startDate: '' });
+  assert.match(subtitle(), /小红 · 女/);
+  assert.equal(stored('tasks'), undefined, 'nothing else of the draft is stored');
+  assert.equal($('#saveProfile').textContent, '✅ 已保存');
+  t.mock.timers.tick(1500);
+  assert.equal($('#saveProfile').textContent, '💾 保存档案');
+
+  window.confirm = () => true;
+  $('#resetSettings').click();
+  assert.equal($('[data-pf="name"]').value, '小红');
+  assert.equal($('#setTasks [data-tfield="name"]').value, '作业');
+});
+
+test('Revert asks first; confirmed, it retakes the draft, redraws, and the header shows the records again', (t) => {
+  t.mock.timers.enable({ apis: ['setTimeout'] });
+  const questions = [];
+  openSettings(RECORDS);
+  $('#setSchedule .sched-row:nth-child(2) .cat-pick-btn[data-cat="学习"]').click();
+  assert.match(badges(), /学习100%/, 'the header shows the draft');
+  window.confirm = (question) => {
+    questions.push(question);
+    return false;
+  };
+  $('#resetSettings').click();
+  assert.equal(getDraft().schedule[1].type, '学习');
+  assert.equal($('#resetSettings').textContent, '↩️ 撤销本次修改');
+
+  window.confirm = (question) => {
+    questions.push(question);
+    return true;
+  };
+  $('#resetSettings').click();
+  assert.deepEqual(questions, Array(2).fill('确定撤销本次未保存的修改吗？修改会恢复到上次保存的状态（打卡/阅读记录不受影响）。'));
+  assert.equal(getDraft().schedule[1].type, '运动');
+  assert.equal($('#setSchedule .sched-row:nth-child(2) .cat-pick-btn.on').dataset.cat, '运动');
+  assert.match(badges(), /学习50%/);
+  assert.equal($('#resetSettings').textContent, '✅ 已撤销');
+  t.mock.timers.tick(1500);
+  assert.equal($('#resetSettings').textContent, '↩️ 撤销本次修改');
+  assert.deepEqual(logs, ['撤销本次修改']);
+});
+
+test('the header reads the draft: unsaved schedule and saved profile while the draft exists', () => {
+  openSettings(RECORDS);
+  assert.match(subtitle(), /小明/);
+  $('#setSchedule .sched-row:nth-child(1) .del').click();
+  assert.match(badges(), /运动100%/);
+  switchTab('today');
+  assert.match(badges(), /运动100%/, 'leaving the tab keeps the draft and what the header shows');
+  assert.equal(AppState.schedule.length, 2);
+});
+
+test('the Today bell with unsaved edits: the reminder appears in the editor and the edits remain', () => {
+  openSettings(RECORDS);
+  wireTodayView();
+  commit($('#setAlarms .alarm-content'), '晨读（未保存）');
+  switchTab('today');
+  $('#todaySchedule .add-alarm-btn[data-idx="1"]').click();
+  switchTab('settings');
+  assert.deepEqual($$('#setAlarms .alarm-content').map((f) => f.value), ['晨读（未保存）', '跳绳']);
+  $('#saveSettings').click();
+  assert.deepEqual(stored('alarms').map((a) => [a.time, a.content]), [['08:00', '晨读（未保存）'], ['09:00', '跳绳']]);
+});
+
+test('a plan finished outside the page while the draft holds edits is not undone by Save settings', () => {
+  openSettings(RECORDS);
+  commit($('#setReadingPlans [data-rfield="name"]'), '父与子（全集）');
+  switchTab('read');
+  changeEverywhere('readingPlans', (plans) => {
+    const plan = plans.find((p) => p.id === 'book1');
+    if (plan) Object.assign(plan, { total: -200, finishDate: '2026-08-03' });
+  });
+  switchTab('settings');
+  $('#saveSettings').click();
+  assert.deepEqual(stored('readingPlans'), [
+    { id: 'book1', name: '父与子（全集）', mode: 'pages', daily: 15, total: -200, startDate: '2026-08-01', finishDate: '2026-08-03' },
+  ]);
+});

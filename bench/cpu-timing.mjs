@@ -76,3 +76,15 @@ export function compareSets({ names, use, fn, batches, batchMs, warmUpMs, minIte
   }
   return Object.fromEntries(names.map((name) => [name, summary(samples[name])]));
 }
+
+// "--batches N --batch-ms M" over the given defaults.
+export function batchOptions(argv, defaults) {
+  const o = { ...defaults };
+  for (let i = 0; i < argv.length; i += 2) {
+    const [flag, value] = [argv[i], Number(argv[i + 1])];
+    if (flag === '--batches' && value >= 3) o.batches = value;
+    else if (flag === '--batch-ms' && value > 0) o.batchMs = value;
+    else throw new Error(`unknown or bad option ${argv[i]} ${argv[i + 1] ?? ''}`);
+  }
+  return o;
+}

@@ -16,18 +16,9 @@ import { tickAlarms, resetAlarmTickerForTests } from '../page/reminders/alarm-ti
 import { renderToday } from '../page/daily/today-view.js';
 import { renderCheck } from '../page/daily/check-view.js';
 import { table } from './report.mjs';
-import { compareSets, micro } from './cpu-timing.mjs';
+import { batchOptions, compareSets, micro } from './cpu-timing.mjs';
 
-function options(argv) {
-  const o = { batches: 21, batchMs: 60 };
-  for (let i = 0; i < argv.length; i += 2) {
-    const [flag, value] = [argv[i], Number(argv[i + 1])];
-    if (flag === '--batches' && value >= 3) o.batches = value;
-    else if (flag === '--batch-ms' && value > 0) o.batchMs = value;
-    else throw new Error(`unknown or bad option ${argv[i]} ${argv[i + 1] ?? ''}`);
-  }
-  return o;
-}
+const options = (argv) => batchOptions(argv, { batches: 21, batchMs: 60 });
 
 // Wednesday 2026-08-05, 03:17:20 local: a minute with no reminder in either data set, so every
 // tick is the steady-state one (a pass over the list that fires nothing).

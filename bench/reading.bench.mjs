@@ -13,21 +13,12 @@ import { setClock } from '../page/foundation/clock.js';
 import { addDays, formatDate } from '../page/foundation/dates.js';
 import { renderReadingTab } from '../page/reading/reading-view.js';
 import { addLogEntry } from '../page/reading/reading-wiring.js';
-import { compareSets, micro } from './cpu-timing.mjs';
+import { batchOptions, compareSets, micro } from './cpu-timing.mjs';
 import { table } from './report.mjs';
 
 const WARM_UP_MS = 3000;
 
-function options(argv) {
-  const o = { batches: 21, batchMs: 60 };
-  for (let i = 0; i < argv.length; i += 2) {
-    const [flag, value] = [argv[i], Number(argv[i + 1])];
-    if (flag === '--batches' && value >= 3) o.batches = value;
-    else if (flag === '--batch-ms' && value > 0) o.batchMs = value;
-    else throw new Error(`unknown or bad option ${argv[i]} ${argv[i + 1] ?? ''}`);
-  }
-  return o;
-}
+const options = (argv) => batchOptions(argv, { batches: 21, batchMs: 60 });
 
 const TODAY = new Date(2026, 7, 20, 20, 0, 0);
 const PLAN_COUNT = 20;

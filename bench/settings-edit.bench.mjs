@@ -19,18 +19,9 @@ import { redrawAll } from '../page/shell/views.js';
 import { wireSettingsPage } from '../page/settings/wire-settings.js';
 import { wireTodayView } from '../page/daily/today-wiring.js';
 import { table } from './report.mjs';
-import { compareSets, micro } from './cpu-timing.mjs';
+import { batchOptions, compareSets, micro } from './cpu-timing.mjs';
 
-function options(argv) {
-  const o = { batches: 15, batchMs: 80 };
-  for (let i = 0; i < argv.length; i += 2) {
-    const [flag, value] = [argv[i], Number(argv[i + 1])];
-    if (flag === '--batches' && value >= 3) o.batches = value;
-    else if (flag === '--batch-ms' && value > 0) o.batchMs = value;
-    else throw new Error(`unknown or bad option ${argv[i]} ${argv[i + 1] ?? ''}`);
-  }
-  return o;
-}
+const options = (argv) => batchOptions(argv, { batches: 15, batchMs: 80 });
 
 // Wednesday 2026-08-05, 10:00 local.
 const TODAY = new Date(2026, 7, 5, 10, 0, 0);

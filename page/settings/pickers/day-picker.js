@@ -8,16 +8,12 @@ import { collectSettingsRows } from '../collect-rows.js';
 import { redrawSettings, startStructuralEdit } from '../settings-redraw.js';
 import { dayPanel } from './panels.js';
 import { clickedOption, closeOnClickOutside, closeWhenPanelLeft, onButtonEnter } from './picker-wiring.js';
+import { choiceGridHtml } from './choice-grid.js';
 
 const BUTTONS = '#setSchedule .day-pick-btn';
 
-// Each option names itself under its emoji too: a finger gets no tooltip.
 export function dayPickerHtml(current) {
-  const options = DAY_CHOICES.map(
-    ({ value, emoji, label }) =>
-      `<button type="button" class="icon-opt day-opt${value === current ? ' sel' : ''}" data-day="${value}" title="${label}"><span class="ie">${emoji}</span>${label}</button>`,
-  ).join('');
-  return `<div class="icon-grid">${options}</div>`;
+  return choiceGridHtml(DAY_CHOICES, current, 'day-opt', 'data-day');
 }
 
 // Rebuilt and placed anew even when it is open already.

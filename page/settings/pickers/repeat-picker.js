@@ -8,16 +8,12 @@ import { redrawSettings, startStructuralEdit } from '../settings-redraw.js';
 import { repeatPanel } from './panels.js';
 import { clickedOption, closeOnClickOutside, closeWhenPanelLeft, onButtonEnter } from './picker-wiring.js';
 import { lastPressWasTouch } from './pointer-kind.js';
+import { choiceGridHtml } from './choice-grid.js';
 
 const BUTTONS = '#setAlarms .alarm-repeat-btn';
 
-// Each option names itself under its emoji too: a finger gets no tooltip.
 export function repeatPickerHtml(current) {
-  const options = REPEAT_CHOICES.map(
-    ({ value, emoji, label }) =>
-      `<button type="button" class="icon-opt alarm-repeat-opt${value === current ? ' sel' : ''}" data-arepeat="${value}" title="${label}"><span class="ie">${emoji}</span>${label}</button>`,
-  ).join('');
-  return `<div class="icon-grid">${options}</div>`;
+  return choiceGridHtml(REPEAT_CHOICES, current, 'alarm-repeat-opt', 'data-arepeat');
 }
 
 // Bound to the reminder's stored index, not its displayed position.

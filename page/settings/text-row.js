@@ -1,0 +1,19 @@
+// One editor row of plain fields and a delete button, as the task and milestone editors draw them.
+import { escapeHtml } from '../foundation/escape.js';
+import { asText, isRecord } from '../foundation/record-values.js';
+
+// `fields`: [{ attr, name, type, placeholder, style }] — attr is the data attribute naming the
+// record's field (data-tfield, data-mfield …); `kind` is what the delete button removes.
+export function textRowHtml(record, index, fields, kind) {
+  const values = isRecord(record) ? record : {};
+  const inputs = fields
+    .map(
+      ({ attr, name, type = 'text', placeholder, style }) =>
+        `<input type="${type}" ${attr}="${name}" data-idx="${index}"` +
+        (style ? ` style="${style}"` : '') +
+        (placeholder ? ` placeholder="${placeholder}"` : '') +
+        ` value="${escapeHtml(asText(values[name]))}">`,
+    )
+    .join('');
+  return `<div class="set-row">${inputs}<button type="button" class="del" data-del="${kind}" data-idx="${index}">✕</button></div>`;
+}

@@ -2,14 +2,13 @@
 // the blank plan, the tour opens on the settings tab; the next start goes straight to the
 // blank Today view.
 import assert from 'node:assert/strict';
-import { mkdir, writeFile } from 'node:fs/promises';
-import { fileURLToPath } from 'node:url';
+
 import { after, before, describe, test } from 'node:test';
 import { By } from 'selenium-webdriver';
 import { evaluate, launchApp } from './helpers/app.mjs';
 import { waitFor } from './helpers/session.mjs';
+import { saveScreenshot } from './helpers/screenshot.mjs';
 
-const SCREENSHOTS = fileURLToPath(new URL('../../artifacts/screenshots', import.meta.url));
 
 // The guide's entrance and step fades run before a click, so the click meets the control at rest.
 async function settled(driver) {
@@ -22,11 +21,7 @@ async function settled(driver) {
   );
 }
 
-async function screenshot(driver, name) {
-  await evaluate(driver, () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
-  await mkdir(SCREENSHOTS, { recursive: true });
-  await writeFile(`${SCREENSHOTS}/${name}`, Buffer.from(await driver.takeScreenshot(), 'base64'));
-}
+const screenshot = saveScreenshot;
 
 async function click(driver, selector) {
   await settled(driver);

@@ -3,7 +3,7 @@
 // module sheet printed to a PDF file.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { mkdir, rm, stat, writeFile } from 'node:fs/promises';
+import { mkdir, rm, stat } from 'node:fs/promises';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 import { after, before, describe, test } from 'node:test';
@@ -12,24 +12,15 @@ import { evaluate, launchApp } from './helpers/app.mjs';
 import { showFixture } from './helpers/page-fixtures.mjs';
 import { colourfulness, crop, decodePng, inkPixels } from './helpers/png.mjs';
 import { notifications, waitFor } from './helpers/session.mjs';
+import { saveScreenshot } from './helpers/screenshot.mjs';
 
 const run = promisify(execFile);
 const root = fileURLToPath(new URL('../../', import.meta.url));
-const SCREENSHOTS = `${root}artifacts/screenshots`;
 const PRINTS = `${root}artifacts/print`;
 const PRINTED_PDF = `${PRINTS}/host-module-sheet.pdf`;
 
-// The viewport as pixels, saved under `name` for a person to look at. WebKitWebDriver hands
-// back the last painted frame, so a change made just before would be missing without the wait.
 async function screenshot(driver, name) {
-  await evaluate(
-    driver,
-    () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve()))),
-  );
-  const png = Buffer.from(await driver.takeScreenshot(), 'base64');
-  await mkdir(SCREENSHOTS, { recursive: true });
-  await writeFile(`${SCREENSHOTS}/${name}`, png);
-  return decodePng(png);
+  return decodePng(await saveScreenshot(driver, name));
 }
 
 // Each selector's box in screenshot pixels.
@@ -138,6 +129,25 @@ describe('the page in the real host', () => {
       );
     });
     await showFixture(driver, '');
+  });
+
+  test('every tab fits the window at 1024×720 and 360×480, with screenshots to look at', async () => {
+    const { driver } = app;
+    for (const [width, height] of [[1024, 720], [360, 480]]) {
+      await driver.manage().window().setRect({ width, height });
+      await waitFor(async () => (await evaluate(driver, () => innerWidth)) === width, { what: `a ${width} px wide window` });
+      for (const tab of ['today', 'check', 'timer', 'read', 'settings']) {
+        await driver.findElement(By.css(`.nav-btn[data-tab="${tab}"]`)).click();
+        const wide = await evaluate(driver, () => {
+          window.scrollTo(0, 0);
+          return document.documentElement.scrollWidth - innerWidth;
+        });
+        assert.ok(wide <= 0, `${tab} at ${width}×${height} is ${wide} px wider than the window`);
+        await screenshot(driver, `host-${tab}-${width}x${height}.png`);
+      }
+    }
+    await driver.findElement(By.css('.nav-btn[data-tab="today"]')).click();
+    await driver.manage().window().setRect({ width: 1024, height: 720 });
   });
 
   test('the chosen theme is in force again after a restart', async () => {

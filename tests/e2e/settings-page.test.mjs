@@ -3,21 +3,15 @@
 // (WebDriver actions) moves, and the Today view shows the new order once saved. Screenshots of the
 // page and its pickers at 1024×720 and 360×480 go to artifacts/screenshots/.
 import assert from 'node:assert/strict';
-import { mkdir, writeFile } from 'node:fs/promises';
-import { fileURLToPath } from 'node:url';
+
 import { after, before, describe, test } from 'node:test';
 import { By, Origin } from 'selenium-webdriver';
 import { evaluate, launchApp } from './helpers/app.mjs';
 import { waitFor } from './helpers/session.mjs';
+import { saveScreenshot } from './helpers/screenshot.mjs';
 
-const root = fileURLToPath(new URL('../../', import.meta.url));
-const SCREENSHOTS = `${root}artifacts/screenshots`;
 
-async function screenshot(driver, name) {
-  await evaluate(driver, () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve()))));
-  await mkdir(SCREENSHOTS, { recursive: true });
-  await writeFile(`${SCREENSHOTS}/${name}`, Buffer.from(await driver.takeScreenshot(), 'base64'));
-}
+const screenshot = saveScreenshot;
 
 // A known start: a named profile (so no welcome guide) and the preset plan.
 async function startFresh(driver) {

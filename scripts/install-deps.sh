@@ -6,6 +6,7 @@ cd "$(dirname "$0")/.."
 
 DEBIAN_PACKAGES=(
   build-essential cmake pkg-config clang-format gperf
+  clang libclang-rt-14-dev llvm
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libglib2.0-dev-bin nlohmann-json3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth dbus python3-dbusmock webkit2gtk-driver

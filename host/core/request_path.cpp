@@ -42,8 +42,9 @@ std::string requested_asset_name(std::string_view url) {
   std::string_view path = url_path(url);
   if (path.ends_with('/')) path.remove_suffix(1);
   std::string name = utf8_lossy(percent_decode(path));
-  if (!name.empty() && name.front() == '/') name.erase(0, 1);
-  return name.empty() ? "index.html" : name;  // "//" leaves nothing either
+  if (name.empty()) return "index.html";
+  if (name.front() == '/') name.erase(0, 1);
+  return name;
 }
 
 }  // namespace qingribu

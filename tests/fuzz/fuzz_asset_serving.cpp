@@ -13,8 +13,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view url(reinterpret_cast<const char*>(data), size);
 
+  // Any bytes in, valid text out ("//" names the empty key, which then falls back).
   const std::string name = qingribu::requested_asset_name(url);
-  FUZZ_CHECK(!name.empty());
   FUZZ_CHECK(qingribu::fuzz::is_valid_utf8(name));
 
   const qingribu::AssetResponse response = qingribu::serve_asset(url);

@@ -1,9 +1,9 @@
 // Commands from the page: a name and a JSON argument text, both under the page's control.
 // Exactly one reply comes back for each, a result is valid JSON, and only checked addresses
 // reach the link opener.
-#include <fuzzer/FuzzedDataProvider.h>
 #include <glib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -49,21 +49,27 @@ constexpr std::array<std::string_view, 5> kGranted{
 
 }  // namespace
 
+// Input: a byte for the opener's behaviour, a byte choosing the command, then the argument text
+// (for a chosen "any" command: its name, a line feed, then the argument text).
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  FuzzedDataProvider input(data, size);
+  if (size < 2) return 0;
   CountingNotifier notifier;
   CheckingOpener opener;
-  opener.mode = input.ConsumeIntegral<std::uint8_t>();
+  opener.mode = data[0];
   const qingribu::CommandRouter router(notifier, opener);
 
   // Mostly granted names, so the handlers' argument checks are reached; sometimes any bytes.
-  const std::uint8_t pick = input.ConsumeIntegral<std::uint8_t>();
-  const std::string command = pick < 200 ? std::string(kGranted[pick % kGranted.size()])
-                                         : input.ConsumeRandomLengthString(64);
-  const std::string args = input.ConsumeRemainingBytesAsString();
+  const std::uint8_t pick = data[1];
+  std::string_view rest(reinterpret_cast<const char*>(data + 2), size - 2);
+  std::string command(kGranted[pick % kGranted.size()]);
+  if (pick >= 200) {
+    const std::size_t end = std::min(rest.find('\n'), rest.size());
+    command = rest.substr(0, end);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
 
   int replies = 0;
-  router.dispatch(command, args, [&replies](const qingribu::CommandReply& reply) {
+  router.dispatch(command, rest, [&replies](const qingribu::CommandReply& reply) {
     ++replies;
     if (reply.ok) {
       FUZZ_CHECK(nlohmann::json::accept(reply.json));

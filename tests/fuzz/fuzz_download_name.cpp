@@ -1,7 +1,5 @@
 // Download names suggested by the page: the name saved is a plain, valid UTF-8 file name that
 // the file system can hold, keeps a short extension, and is never one already taken.
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -10,10 +8,11 @@
 #include "core/download_name.h"
 #include "fuzz_check.h"
 
+// Input: a byte giving how many numbered names are taken already (0–12), then the suggested name.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  FuzzedDataProvider input(data, size);
-  const unsigned taken = input.ConsumeIntegralInRange<unsigned>(0, 12);
-  const std::string suggested = input.ConsumeRemainingBytesAsString();
+  if (size < 1) return 0;
+  const unsigned taken = data[0] % 13;
+  const std::string suggested(reinterpret_cast<const char*>(data + 1), size - 1);
 
   const std::string plain = qingribu::plain_file_name(suggested);
   FUZZ_CHECK(!plain.empty());

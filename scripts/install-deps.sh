@@ -6,9 +6,11 @@ cd "$(dirname "$0")/.."
 
 DEBIAN_PACKAGES=(
   build-essential cmake pkg-config clang-format gperf
+  clang libclang-rt-14-dev llvm
+  appstream desktop-file-utils lintian dpkg-dev fakeroot
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libglib2.0-dev-bin nlohmann-json3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth dbus python3-dbusmock webkit2gtk-driver
+  xvfb xauth x11-utils dbus python3-dbusmock webkit2gtk-driver
   chromium imagemagick poppler-utils librsvg2-bin
   fonts-wqy-microhei fonts-noto-color-emoji fonts-dejavu-core
   nodejs npm

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: host unit tests, page logic (jsdom),
-# page layout in Chromium, and the real app end to end on a virtual display with a private D-Bus.
+# Installs what is missing, builds, and runs every test: host unit tests, a short fuzzing run of
+# the host's parsers, the Debian package, page logic (jsdom), page layout in Chromium, and the
+# real app end to end on a virtual display with a private D-Bus.
 # Ends with one line "N passed, M failed".
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -47,6 +48,11 @@ run_suite() {  # name, counter, command...
 }
 
 run_suite host count_ctest ctest --test-dir out/release --output-on-failure
+# Each fuzz target a few seconds on its seed corpus; a crash or broken property fails it.
+run_suite fuzz count_ctest bash -c 'scripts/fuzz.sh build && ctest --test-dir out/fuzz --output-on-failure'
+# The .deb from the release build: files, metadata, lintian; as root also installed, started
+# under the private desktop and removed.
+run_suite package count_tap scripts/with-desktop-session.sh node --test --test-reporter=tap tests/packaging/
 run_suite page count_tap node --test --test-reporter=tap tests/page/
 run_suite browser count_tap node --test --test-reporter=tap --test-concurrency=1 tests/browser/
 run_suite e2e count_tap scripts/with-desktop-session.sh node --test --test-reporter=tap --test-concurrency=1 tests/e2e/

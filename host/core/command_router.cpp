@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <utility>
 
 #include "core/address_rules.h"
 #include "core/app_metadata.h"
@@ -15,16 +17,18 @@ namespace {
 
 using nlohmann::json;
 
-// What a handler is given: its command's name (for error texts), the argument record and the
-// platform's services.
+// What a handler is given: its command's name (for error texts), the argument record, the
+// platform's services and where its one reply goes.
 struct Call {
   std::string_view command;
   const json& args;
   Notifier& notifier;
   LinkOpener& opener;
+  const CommandRouter::Reply& reply;
 };
 
-using Handler = CommandReply (*)(const Call& call);
+// Answers at once with what it returns, or returns nothing and answers later through call.reply.
+using Handler = std::optional<CommandReply> (*)(const Call& call);
 
 struct Route {
   std::string_view command;
@@ -46,7 +50,7 @@ std::optional<std::string> text_member(const json& object, const char* name) {
   return it->get<std::string>();
 }
 
-CommandReply notify(const Call& call) {
+std::optional<CommandReply> notify(const Call& call) {
   const auto options = call.args.find("options");
   if (options == call.args.end() || !options->is_object()) {
     return failure(call.command, "missing argument `options` (an object with `title` and `body`)");
@@ -63,25 +67,39 @@ CommandReply notify(const Call& call) {
   return result(nullptr);
 }
 
-CommandReply open_link(const Call& call) {
+std::optional<CommandReply> open_link(const Call& call) {
   // `with` (a program name) is accepted and ignored: the desktop's default handler always opens.
   const std::optional<std::string> path = text_member(call.args, "path");
   if (!path) return failure(call.command, "argument `path` must be text");
-  if (!is_openable_address(*path)) {
+  const std::optional<OpenableAddress> address = OpenableAddress::check(*path);
+  if (!address) {
     return failure(call.command, "refused to open \"" + *path +
-                                     "\": only http, https, mailto and tel addresses are opened");
+                                     "\": only well-formed http, https, mailto and tel addresses "
+                                     "without spaces, control or format characters are opened");
   }
-  call.opener.open(*path);
-  return result(nullptr);
+  // The page hears of success only once the handler has started: a launch that fails (no
+  // handler, an address too long for it) is a rejection.
+  call.opener.open(*address, [command = std::string(call.command), reply = call.reply,
+                              text = address->text()](const std::optional<std::string>& error) {
+    if (error) {
+      reply(failure(command, "could not open \"" + text + "\": " + *error));
+    } else {
+      reply(result(nullptr));
+    }
+  });
+  return std::nullopt;
 }
 
 // The grant list: the page may call exactly these commands.
 constexpr std::array kRoutes{
     Route{"plugin:notification|notify", notify},
-    Route{"plugin:notification|request_permission", [](const Call&) { return result("granted"); }},
-    Route{"plugin:notification|is_permission_granted", [](const Call&) { return result(true); }},
+    Route{"plugin:notification|request_permission",
+          [](const Call&) -> std::optional<CommandReply> { return result("granted"); }},
+    Route{"plugin:notification|is_permission_granted",
+          [](const Call&) -> std::optional<CommandReply> { return result(true); }},
     Route{"plugin:shell|open", open_link},
-    Route{"plugin:app|version", [](const Call&) { return result(std::string(kVersion)); }},
+    Route{"plugin:app|version",
+          [](const Call&) -> std::optional<CommandReply> { return result(std::string(kVersion)); }},
 };
 
 }  // namespace
@@ -89,24 +107,35 @@ constexpr std::array kRoutes{
 CommandRouter::CommandRouter(Notifier& notifier, LinkOpener& opener)
     : notifier_(notifier), opener_(opener) {}
 
-CommandReply CommandRouter::dispatch(std::string_view command, std::string_view args_json) const {
+void CommandRouter::dispatch(std::string_view command, std::string_view args_json,
+                             Reply reply) const {
   // The whole name must match: "plugin:app|version\0…" is not "plugin:app|version".
   const auto route = std::ranges::find(kRoutes, command, &Route::command);
   if (route == kRoutes.end()) {
-    return {false, {}, "Command " + std::string(command) + " not allowed by ACL"};
+    reply({false, {}, "Command " + std::string(command) + " not allowed by ACL"});
+    return;
   }
   const json args = json::parse(args_json, nullptr, /*allow_exceptions=*/false);
   if (args.is_discarded() || !args.is_object()) {
-    return failure(command, "the arguments must be a JSON object");
+    reply(failure(command, "the arguments must be a JSON object"));
+    return;
   }
+  // Exactly one reply reaches the page, whatever the handler does after answering.
+  const Reply once = [answered = std::make_shared<bool>(false),
+                      reply = std::move(reply)](const CommandReply& answer) {
+    if (std::exchange(*answered, true)) return;
+    reply(answer);
+  };
+  std::optional<CommandReply> answer;
   try {
-    return route->handle({command, args, notifier_, opener_});
+    answer = route->handle({command, args, notifier_, opener_, once});
   } catch (const std::exception& error) {
     // A service that fails must reach the page as a rejected command, not end the host.
-    return failure(command, error.what());
+    answer = failure(command, error.what());
   } catch (...) {
-    return failure(command, "failed");
+    answer = failure(command, "failed");
   }
+  if (answer) once(*answer);
 }
 
 }  // namespace qingribu

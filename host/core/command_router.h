@@ -2,6 +2,7 @@
 // One table maps command names to handlers; its names are the grant list, all others are refused.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,11 +18,15 @@ struct CommandReply {
 
 class CommandRouter {
  public:
+  using Reply = std::function<void(const CommandReply& reply)>;
+
   CommandRouter(Notifier& notifier, LinkOpener& opener);
 
   // command: the whole name, compared byte for byte (an embedded NUL is part of it).
-  // args_json: the argument record as JSON text ("{}" when omitted). Never throws.
-  CommandReply dispatch(std::string_view command, std::string_view args_json) const;
+  // args_json: the argument record as JSON text ("{}" when omitted).
+  // `reply` is called exactly once: at once for most commands, later for one that waits on the
+  // platform (opening a link answers when the launch has succeeded or failed). Never throws.
+  void dispatch(std::string_view command, std::string_view args_json, Reply reply) const;
 
  private:
   Notifier& notifier_;

@@ -1,7 +1,11 @@
 // What the command router needs from the platform, behind small interfaces so tests can observe it.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
+
+#include "core/address_rules.h"
 
 namespace qingribu {
 
@@ -14,9 +18,13 @@ class Notifier {
 
 class LinkOpener {
  public:
+  // Called once the launch has ended: nullopt when the handler was started, else why not.
+  using Done = std::function<void(const std::optional<std::string>& error)>;
+
   virtual ~LinkOpener() = default;
-  // Opens an already-checked address with the desktop's default handler, asynchronously.
-  virtual void open(const std::string& address) = 0;
+  // Opens a checked address with the desktop's default handler, asynchronously; `done` is
+  // called exactly once, possibly later from the main loop.
+  virtual void open(const OpenableAddress& address, Done done) = 0;
 };
 
 }  // namespace qingribu

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/app_metadata.h"
+#include "quit_signals.h"
 #include "web_context.h"
 #ifdef QINGRIBU_TEST_BUILD
 #include "automation.h"
@@ -28,7 +29,8 @@ Application::Application(StartOptions options)
     : options_(options),
       app_(gtk_application_new(std::string(kAppId).c_str(), flags_for(options))),
       notifier_(G_APPLICATION(app_)),
-      router_(notifier_, opener_) {
+      router_(notifier_, opener_),
+      close_([this] { close(); }) {
   g_signal_connect(app_, "activate", G_CALLBACK(on_activate), this);
 }
 
@@ -38,6 +40,7 @@ Application::~Application() {
 }
 
 int Application::run() {
+  close_on_quit_signals(close_);
   // The release build takes no arguments, so none are passed on.
   const int status = g_application_run(G_APPLICATION(app_), 0, nullptr);
   return exit_status_ != 0 ? exit_status_ : status;
@@ -65,6 +68,15 @@ void Application::activate() {
 #endif
   } catch (const std::exception& error) {
     fail(error.what());
+  }
+}
+
+void Application::close() {
+  // Like the window's close button: the view shuts down in order, then the app ends.
+  if (window_.window) {
+    gtk_window_close(window_.window);
+  } else {
+    g_application_quit(G_APPLICATION(app_));
   }
 }
 

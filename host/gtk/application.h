@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <string>
 
 #include "core/command_router.h"
@@ -32,12 +33,14 @@ class Application {
   static void on_activate(GtkApplication* app, gpointer self);
   void activate();
   void fail(const std::string& message);
+  void close();
 
   StartOptions options_;
   GtkApplication* app_;
   DesktopNotifier notifier_;
   DesktopLinkOpener opener_;
   CommandRouter router_;
+  std::function<void()> close_;  // what a quit signal does
   WebKitWebContext* context_ = nullptr;
   MainWindow window_{};
   int exit_status_ = 0;

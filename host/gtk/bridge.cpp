@@ -46,6 +46,20 @@ std::string without_nuls(std::string_view text) {
   return shown;
 }
 
+void answer(WebKitScriptMessageReply* reply, JSCContext* context, const CommandReply& result) {
+  if (!result.ok) {
+    webkit_script_message_reply_return_error_message(reply, without_nuls(result.error).c_str());
+    return;
+  }
+  JSCValue* value = jsc_value_new_from_json(context, result.json.c_str());
+  if (!value) {
+    webkit_script_message_reply_return_error_message(reply, "Malformed result");
+    return;
+  }
+  webkit_script_message_reply_return_value(reply, value);
+  g_object_unref(value);
+}
+
 gboolean on_command(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                     gpointer data) {
   const auto& end = *static_cast<BridgeEnd*>(data);
@@ -61,18 +75,14 @@ gboolean on_command(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     return TRUE;
   }
 
-  const CommandReply result = end.router->dispatch(*command, *args);
-  if (!result.ok) {
-    webkit_script_message_reply_return_error_message(reply, without_nuls(result.error).c_str());
-    return TRUE;
-  }
-  JSCValue* value = jsc_value_new_from_json(jsc_value_get_context(message), result.json.c_str());
-  if (!value) {
-    webkit_script_message_reply_return_error_message(reply, "Malformed result");
-    return TRUE;
-  }
-  webkit_script_message_reply_return_value(reply, value);
-  g_object_unref(value);
+  // The reply may come later (a link's launch), so the reply and the script context are kept.
+  webkit_script_message_reply_ref(reply);
+  JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
+  end.router->dispatch(*command, *args, [reply, context](const CommandReply& result) {
+    answer(reply, context, result);
+    g_object_unref(context);
+    webkit_script_message_reply_unref(reply);
+  });
   return TRUE;
 }
 

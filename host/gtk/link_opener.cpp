@@ -3,25 +3,32 @@
 #include <gdk/gdk.h>
 #include <gio/gio.h>
 
+#include <string>
+#include <utility>
+
 namespace qingribu {
 namespace {
 
 void on_launched(GObject*, GAsyncResult* result, gpointer data) {
-  char* address = static_cast<char*>(data);
+  auto* done = static_cast<LinkOpener::Done*>(data);
   GError* error = nullptr;
-  if (!g_app_info_launch_default_for_uri_finish(result, &error)) {
-    g_printerr("qingribu: could not open %s: %s\n", address, error->message);
-    g_error_free(error);
+  if (g_app_info_launch_default_for_uri_finish(result, &error)) {
+    (*done)(std::nullopt);
+  } else {
+    const std::string message = error ? error->message : "the handler did not start";
+    g_clear_error(&error);
+    (*done)(message);
   }
-  g_free(address);
+  delete done;
 }
 
 }  // namespace
 
-void DesktopLinkOpener::open(const std::string& address) {
+void DesktopLinkOpener::open(const OpenableAddress& address, Done done) {
   GdkAppLaunchContext* context = gdk_display_get_app_launch_context(gdk_display_get_default());
-  g_app_info_launch_default_for_uri_async(address.c_str(), G_APP_LAUNCH_CONTEXT(context), nullptr,
-                                          on_launched, g_strdup(address.c_str()));
+  // The checked text holds no NUL, so the C string is all of it.
+  g_app_info_launch_default_for_uri_async(address.text().c_str(), G_APP_LAUNCH_CONTEXT(context),
+                                          nullptr, on_launched, new Done(std::move(done)));
   g_object_unref(context);
 }
 

@@ -1,5 +1,6 @@
 #include "navigation_policy.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,8 +22,11 @@ void open_if_clicked(WebKitPolicyDecisionType type, WebKitNavigationAction* acti
   const bool clicked =
       type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ||
       webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
-  if (clicked && webkit_navigation_action_is_user_gesture(action) && is_openable_address(uri)) {
-    opener.open(std::string(uri));
+  if (!clicked || !webkit_navigation_action_is_user_gesture(action)) return;
+  if (const auto address = OpenableAddress::check(uri)) {
+    opener.open(*address, [text = address->text()](const std::optional<std::string>& error) {
+      if (error) g_printerr("qingribu: could not open %s: %s\n", text.c_str(), error->c_str());
+    });
   }
 }
 
@@ -49,9 +53,17 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
       auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
       const char* uri =
           webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
-      if (webkit_response_policy_decision_is_main_frame_main_resource(response) &&
-          !belongs_to_app(uri ? uri : "")) {
+      if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
+      const std::string_view address = uri ? uri : "";
+      if (!belongs_to_app(address)) {
         webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+      // The page's object addresses are files to save. Shown, one would replace the app's
+      // document; the engine does that when it drops a link's download name it cannot use
+      // (one holding a line feed).
+      if (address.starts_with("blob:")) {
+        webkit_policy_decision_download(decision);
         return TRUE;
       }
       return FALSE;

@@ -40,9 +40,14 @@
       let request;
       const id = ++lastId;
       try {
-        request = JSON.stringify({ id, cmd: String(cmd), args: JSON.stringify(args ?? {}) });
+        // A function or a Symbol encodes as undefined rather than throwing; a BigInt or a cycle
+        // throws. Either way the command cannot be sent, and the caller must hear why.
+        const encoded = JSON.stringify(args ?? {});
+        if (typeof encoded !== 'string') throw new TypeError(`${typeof args} cannot be encoded as JSON`);
+        request = JSON.stringify({ id, cmd: String(cmd), args: encoded });
       } catch (error) {
-        reject(String(error && error.message ? error.message : error));
+        const reason = String(error && error.message ? error.message : error);
+        reject(`${String(cmd)}: the arguments cannot be sent: ${reason}`);
         return;
       }
       pending.set(id, { resolve, reject });

@@ -18,11 +18,16 @@
     } catch {
       return;
     }
-    if (!request || typeof request.cmd !== 'string' || typeof request.args !== 'string') return;
+    if (!request || typeof request !== 'object') return;
     const answer = (reply) =>
       document.dispatchEvent(
         new CustomEvent(REPLY_EVENT, { detail: JSON.stringify({ id: request.id, ...reply }) }),
       );
+    // A request the host could not read still gets an answer, so its promise settles.
+    if (typeof request.cmd !== 'string' || typeof request.args !== 'string') {
+      answer({ ok: false, error: 'Malformed command' });
+      return;
+    }
     handler.postMessage({ cmd: request.cmd, args: request.args }).then(
       (result) => answer({ ok: true, result: result === undefined ? null : result }),
       (error) => answer({ ok: false, error: errorText(error) }),

@@ -73,11 +73,66 @@ describe('native services', () => {
   });
 
   test('opening an address outside the accepted pattern fails and opens nothing', async () => {
-    for (const path of ['mailto:', 'tel:', 'javascript:alert(1)', 'file:///etc/passwd', 'ftp://example.com/']) {
+    const hidden = [
+      'https://\u202Eexample.com/', // right-to-left override
+      'https://\u00A0example.com/', // no-break space
+      'https://\u200Bexample.com/', // zero-width space
+      'https://\u3000example.com/', // ideographic space
+      'https://a\u0000b', // would reach the handler as "https://a"
+      'https://ab\nhttps://evil.example/', // a line feed after the first word characters
+      'https://example.com/%zz', // not a well-formed address
+    ];
+    for (const path of ['mailto:', 'tel:', 'javascript:alert(1)', 'file:///etc/passwd', 'ftp://example.com/', ...hidden]) {
       const outcome = await inPage(app.driver, (p) => window.qingribuBridge.invoke('plugin:shell|open', { path: p }), path);
       assert.ok('error' in outcome, `"${path}" should be refused, got ${JSON.stringify(outcome)}`);
     }
     // The links test below checks that none of these ever reached the handler.
+  });
+
+  test('an address the handler cannot be started with is a rejection, not a success', async () => {
+    // Longer than one program argument may be, so the handler's launch fails.
+    const outcome = await inPage(app.driver, () =>
+      window.qingribuBridge.invoke('plugin:shell|open', { path: `https://example.com/${'a'.repeat(200000)}` }),
+    );
+    assert.ok('error' in outcome, `expected a rejection, got ${JSON.stringify(outcome).slice(0, 200)}`);
+    assert.match(outcome.error, /^plugin:shell\|open: could not open "https:\/\/example\.com\/a+": .+/);
+  });
+
+  test('invoke with arguments that cannot be sent as JSON rejects at once, saying why', async () => {
+    const kinds = ['function', 'symbol', 'bigint', 'cycle', 'nested bigint'];
+    const outcomes = await evaluate(
+      app.driver,
+      (list) => {
+        const make = {
+          function: () => () => 1,
+          symbol: () => Symbol('s'),
+          bigint: () => 10n,
+          cycle: () => {
+            const a = {};
+            a.self = a;
+            return a;
+          },
+          'nested bigint': () => ({ options: { title: 't', body: 1n } }),
+        };
+        const unsettled = new Promise((resolve) => setTimeout(() => resolve({ unsettled: true }), 3000));
+        return Promise.all(
+          list.map((kind) =>
+            Promise.race([
+              window.qingribuBridge.invoke('plugin:notification|notify', make[kind]()).then(
+                (value) => ({ value }),
+                (error) => ({ error: String(error) }),
+              ),
+              unsettled,
+            ]),
+          ),
+        );
+      },
+      kinds,
+    );
+    kinds.forEach((kind, i) => {
+      assert.ok(typeof outcomes[i].error === 'string', `${kind}: ${JSON.stringify(outcomes[i])}`);
+      assert.match(outcomes[i].error, /^plugin:notification\|notify: the arguments cannot be sent: .+/, kind);
+    });
   });
 
   test('clicking a target="_blank" link, or an icon inside one, opens it outside the window', async () => {

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/app_metadata.h"
@@ -24,9 +27,19 @@ struct RecordingNotifier : Notifier {
   }
 };
 
+// Keeps each launch pending until the test ends it, as the desktop's launcher does.
 struct RecordingOpener : LinkOpener {
   std::vector<std::string> opened;
-  void open(const std::string& address) override { opened.push_back(address); }
+  std::vector<Done> pending;
+  bool finish_at_once = true;
+  void open(const OpenableAddress& address, Done done) override {
+    opened.push_back(address.text());
+    if (finish_at_once) {
+      done(std::nullopt);
+    } else {
+      pending.push_back(std::move(done));
+    }
+  }
 };
 
 class CommandRouterTest : public ::testing::Test {
@@ -34,6 +47,20 @@ class CommandRouterTest : public ::testing::Test {
   RecordingNotifier notifier;
   RecordingOpener opener;
   CommandRouter router{notifier, opener};
+
+  // Every reply the router gave for one command; most come at once.
+  std::vector<CommandReply> replies_to(std::string_view command, std::string_view args) {
+    auto replies = std::make_shared<std::vector<CommandReply>>();
+    router.dispatch(command, args, [replies](const CommandReply& r) { replies->push_back(r); });
+    last_replies_ = replies;
+    return *replies;
+  }
+  CommandReply dispatch(std::string_view command, std::string_view args) {
+    const std::vector<CommandReply> replies = replies_to(command, args);
+    EXPECT_EQ(replies.size(), 1u) << "exactly one reply at once to " << command;
+    return replies.empty() ? CommandReply{} : replies.front();
+  }
+  std::shared_ptr<std::vector<CommandReply>> last_replies_;
 };
 
 TEST_F(CommandRouterTest, AnswersEachGrantedCommand) {
@@ -53,7 +80,7 @@ TEST_F(CommandRouterTest, AnswersEachGrantedCommand) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
-    const CommandReply reply = router.dispatch(c.command, c.args);
+    const CommandReply reply = dispatch(c.command, c.args);
     EXPECT_TRUE(reply.ok) << reply.error;
     EXPECT_EQ(reply.json, c.result);
     EXPECT_EQ(reply.error, "");
@@ -64,9 +91,9 @@ TEST_F(CommandRouterTest, AnswersEachGrantedCommand) {
 }
 
 TEST_F(CommandRouterTest, NotificationWithoutBodyHasAnEmptyOne) {
-  EXPECT_TRUE(router.dispatch("plugin:notification|notify", R"({"options":{"title":"t"}})").ok);
+  EXPECT_TRUE(dispatch("plugin:notification|notify", R"({"options":{"title":"t"}})").ok);
   EXPECT_TRUE(
-      router.dispatch("plugin:notification|notify", R"({"options":{"title":"u","body":null}})").ok);
+      dispatch("plugin:notification|notify", R"({"options":{"title":"u","body":null}})").ok);
   EXPECT_EQ(notifier.shown,
             (std::vector<std::pair<std::string, std::string>>{{"t", ""}, {"u", ""}}));
 }
@@ -77,7 +104,7 @@ TEST_F(CommandRouterTest, RefusesCommandsOutsideTheGrantList) {
        {"plugin:fs|read_file"sv, "plugin:app|Version"sv, "plugin:shell|execute"sv, ""sv,
         "plugin:notification|notify "sv, "plugin:app|version\0evil"sv, "plugin:shell|open\0"sv}) {
     SCOPED_TRACE(command);
-    const CommandReply reply = router.dispatch(command, "{}");
+    const CommandReply reply = dispatch(command, "{}");
     EXPECT_FALSE(reply.ok);
     EXPECT_EQ(reply.error, "Command " + std::string(command) + " not allowed by ACL");
   }
@@ -105,7 +132,7 @@ TEST_F(CommandRouterTest, MalformedArgumentsAreRefusedClearly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " " + c.args);
-    const CommandReply reply = router.dispatch(c.command, c.args);
+    const CommandReply reply = dispatch(c.command, c.args);
     EXPECT_FALSE(reply.ok);
     EXPECT_NE(reply.error.find(c.mentions), std::string::npos) << reply.error;
   }
@@ -116,9 +143,44 @@ TEST_F(CommandRouterTest, MalformedArgumentsAreRefusedClearly) {
 TEST_F(CommandRouterTest, FailingServiceBecomesAnErrorReply) {
   notifier.fail = true;
   const CommandReply reply =
-      router.dispatch("plugin:notification|notify", R"({"options":{"title":"t","body":"b"}})");
+      dispatch("plugin:notification|notify", R"({"options":{"title":"t","body":"b"}})");
   EXPECT_FALSE(reply.ok);
   EXPECT_NE(reply.error.find("no notification server"), std::string::npos) << reply.error;
+}
+
+TEST_F(CommandRouterTest, OpeningALinkAnswersOnlyWhenTheLaunchHasEnded) {
+  opener.finish_at_once = false;
+  const char* args = R"({"path":"https://example.com/long"})";
+  EXPECT_TRUE(replies_to("plugin:shell|open", args).empty());
+  const auto succeeded = last_replies_;
+  EXPECT_TRUE(replies_to("plugin:shell|open", args).empty());
+  const auto failed = last_replies_;
+  ASSERT_EQ(opener.pending.size(), 2u);
+
+  opener.pending[0](std::nullopt);
+  opener.pending[1](std::string("Argument list too long"));
+  opener.pending[1](std::nullopt);  // a late second answer is dropped
+
+  ASSERT_EQ(succeeded->size(), 1u);
+  EXPECT_TRUE(succeeded->front().ok);
+  EXPECT_EQ(succeeded->front().json, "null");
+  ASSERT_EQ(failed->size(), 1u);
+  EXPECT_FALSE(failed->front().ok);
+  EXPECT_EQ(failed->front().error,
+            "plugin:shell|open: could not open \"https://example.com/long\": Argument list too "
+            "long");
+}
+
+TEST_F(CommandRouterTest, TheOpenerGetsExactlyTheCheckedText) {
+  // The address arrives as JSON text; an escaped NUL or a control character in it is refused
+  // whole, never cut short before the check or after it.
+  for (const char* args : {R"({"path":"https://a\u0000b"})", R"({"path":"https://ab\u202e"})",
+                           R"({"path":"https://a\nb"})", R"({"path":"https://a%zz"})"}) {
+    SCOPED_TRACE(args);
+    EXPECT_FALSE(dispatch("plugin:shell|open", args).ok);
+  }
+  EXPECT_TRUE(dispatch("plugin:shell|open", R"({"path":"mailto:张三@example.com"})").ok);
+  EXPECT_EQ(opener.opened, std::vector<std::string>{"mailto:张三@example.com"});
 }
 
 }  // namespace

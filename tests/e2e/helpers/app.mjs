@@ -1,7 +1,9 @@
 // Launches the real qingribu executable (test build, driven through WebDriver automation)
 // inside the desktop session, and restarts it on the same XDG data to test persistence.
-import { existsSync } from 'node:fs';
+import { execFile } from 'node:child_process';
+import { existsSync, readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
 import { sessionPaths, waitFor } from './session.mjs';
 import { createSession, startWebDriver } from './webdriver.mjs';
 
@@ -65,6 +67,33 @@ async function startOnce() {
   return { driver, webDriver };
 }
 
+const run = promisify(execFile);
+
+// An ended process that its parent has not reaped yet (a zombie) counts as ended.
+function isRunning(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return stat.slice(stat.lastIndexOf(')') + 2)[0] !== 'Z';
+  } catch {
+    return false;
+  }
+}
+
+/** The app's process id: the program WebKitWebDriver started. */
+async function hostPid(webDriver) {
+  const { stdout } = await run('pgrep', ['-P', String(webDriver.pid)]);
+  const pids = stdout.split('\n').filter(Boolean).map(Number);
+  if (pids.length !== 1) throw new Error(`expected one app process under WebKitWebDriver, got ${pids}`);
+  return pids[0];
+}
+
+async function descendants(pid) {
+  const { stdout } = await run('pgrep', ['-P', String(pid)]).catch(() => ({ stdout: '' }));
+  const children = stdout.split('\n').filter(Boolean).map(Number);
+  const below = await Promise.all(children.map(descendants));
+  return [...children, ...below.flat()];
+}
+
 // Stores `profile` and loads the document again, so the page starts as it does for a person
 // who has given a name: without the welcome guide over the window.
 async function startWithProfile(driver, profile) {
@@ -80,8 +109,11 @@ async function startWithProfile(driver, profile) {
 
 /**
  * Starts the app; returns a handle with the WebDriver `driver`, `restart()` (close the process and
- * start it again on the same profile, as a user would) and `close()`. With `profile`, that record
- * is stored before the tests begin (the welcome guide opens on every start without a name).
+ * start it again on the same profile, as a user would), `signalAndRestart(signal, justBefore)`
+ * (run `justBefore(driver)`, send the app's process the signal at once, wait for it and its web
+ * processes to end, start it again; gives back what `justBefore` gave) and `close()`. With
+ * `profile`, that record is stored before the tests begin (the welcome guide opens on every start
+ * without a name).
  */
 export async function launchApp({ profile } = {}) {
   sessionPaths();
@@ -101,6 +133,21 @@ export async function launchApp({ profile } = {}) {
     async restart() {
       await stop();
       current = await startOnce();
+    },
+    async signalAndRestart(signal, justBefore = async () => undefined) {
+      const pid = await hostPid(current.webDriver);
+      const tree = [pid, ...(await descendants(pid))];
+      const result = await justBefore(current.driver);
+      process.kill(pid, signal);
+      // The web and network processes finish their own shutdown after the app has gone; the
+      // driver is stopped (which ends its whole process group) only once they have.
+      await waitFor(() => tree.every((p) => !isRunning(p)), {
+        timeoutMs: 15000,
+        what: `the app and its web processes to end after ${signal}`,
+      });
+      await current.webDriver.stop();
+      current = await startOnce();
+      return result;
     },
     close: stop,
   };

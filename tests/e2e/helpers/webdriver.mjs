@@ -49,6 +49,7 @@ export async function startWebDriver() {
   await waitUntilListening(url, child);
   return {
     url,
+    pid: child.pid,
     log: () => log,
     async stop() {
       if (child.exitCode !== null) return;

@@ -1,0 +1,83 @@
+// Commands from the page: a name and a JSON argument text, both under the page's control.
+// Exactly one reply comes back for each, a result is valid JSON, and only checked addresses
+// reach the link opener.
+#include <glib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/command_router.h"
+#include "fuzz_check.h"
+
+namespace {
+
+struct CountingNotifier : qingribu::Notifier {
+  void notify(const std::string&, const std::string&) override {}
+};
+
+// Finishes some launches at once, leaves others for later, and fails some, as the desktop does.
+struct CheckingOpener : qingribu::LinkOpener {
+  std::vector<Done> pending;
+  std::uint8_t mode = 0;
+  void open(const qingribu::OpenableAddress& address, Done done) override {
+    const std::string& text = address.text();
+    FUZZ_CHECK(text.find('\0') == std::string::npos);
+    FUZZ_CHECK(g_uri_is_valid(text.c_str(), G_URI_FLAGS_NONE, nullptr));
+    switch (mode % 3) {
+      case 0:
+        done(std::nullopt);
+        break;
+      case 1:
+        done(std::string("launch failed"));
+        break;
+      default:
+        pending.push_back(std::move(done));
+    }
+  }
+};
+
+constexpr std::array<std::string_view, 5> kGranted{
+    "plugin:notification|notify", "plugin:notification|request_permission",
+    "plugin:notification|is_permission_granted", "plugin:shell|open", "plugin:app|version"};
+
+}  // namespace
+
+// Input: a byte for the opener's behaviour, a byte choosing the command, then the argument text
+// (for a chosen "any" command: its name, a line feed, then the argument text).
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  CountingNotifier notifier;
+  CheckingOpener opener;
+  opener.mode = data[0];
+  const qingribu::CommandRouter router(notifier, opener);
+
+  // Mostly granted names, so the handlers' argument checks are reached; sometimes any bytes.
+  const std::uint8_t pick = data[1];
+  std::string_view rest(reinterpret_cast<const char*>(data + 2), size - 2);
+  std::string command(kGranted[pick % kGranted.size()]);
+  if (pick >= 200) {
+    const std::size_t end = std::min(rest.find('\n'), rest.size());
+    command = rest.substr(0, end);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
+
+  int replies = 0;
+  router.dispatch(command, rest, [&replies](const qingribu::CommandReply& reply) {
+    ++replies;
+    if (reply.ok) {
+      FUZZ_CHECK(nlohmann::json::accept(reply.json));
+    } else {
+      FUZZ_CHECK(!reply.error.empty());
+    }
+  });
+  for (const auto& done : opener.pending) done(std::nullopt);
+  FUZZ_CHECK(replies == 1);
+  return 0;
+}

@@ -23,25 +23,29 @@ count_ctest() {  # "100% tests passed, 0 tests failed out of 42"
   passed=$((passed + t - f)); failed=$((failed + f))
 }
 
-count_tap() {  # node's TAP summary: "# pass N" / "# fail N"
-  local p f
+count_tap() {  # node's TAP summary: "# pass N" / "# fail N" / "# cancelled N"
+  local p f c
   p=$(grep -E '^# pass [0-9]+' "$1" | tail -n1 | awk '{print $3}')
   f=$(grep -E '^# fail [0-9]+' "$1" | tail -n1 | awk '{print $3}')
+  c=$(grep -E '^# cancelled [0-9]+' "$1" | tail -n1 | awk '{print $3}')
   [ -n "$p" ] && [ -n "$f" ] || return 1
-  passed=$((passed + p)); failed=$((failed + f))
+  # A test cancelled because its suite's set-up failed did not pass.
+  passed=$((passed + p)); failed=$((failed + f + ${c:-0}))
 }
 
 run_suite() {  # name, counter, command...
   local name=$1 counter=$2; shift 2
   echo "== $name"
   "$@" >"$logs/$name.log" 2>&1
-  local status=$?
+  local status=$? failed_before=$failed
   if ! "$counter" "$logs/$name.log"; then
     echo "   $name produced no test summary (exit $status); see $logs/$name.log"
     tail -n 30 "$logs/$name.log"
     failed=$((failed + 1)); return
   fi
   if [ "$status" -ne 0 ]; then
+    # A suite that fails without a failed test (a broken set-up, a crash) still fails the run.
+    [ "$failed" -gt "$failed_before" ] || failed=$((failed + 1))
     grep -E '^not ok|Failed|FAILED|# Subtest' "$logs/$name.log" | grep -E 'not ok|Failed|FAILED' | head -n 40
   fi
   echo "   exit $status; running total: $passed passed, $failed failed"

@@ -39,7 +39,7 @@ async function downloadAtOnce(driver, files) {
   );
 }
 
-// Waits until Downloads holds `count` files, none of them still being written, and returns
+// Waits until Downloads holds `count` files, none of them still being written or empty, and returns
 // their names and contents.
 async function landedFiles(count) {
   return waitFor(
@@ -47,6 +47,9 @@ async function landedFiles(count) {
       const names = await downloadedFiles();
       if (names.length !== count || names.some((n) => n.endsWith('.wkdownload'))) return false;
       const contents = await Promise.all(names.map((n) => readDownload(n)));
+      // A name is reserved as an empty file before the engine has written anything into it;
+      // every file these tests download has content.
+      if (contents.some((text) => text.length === 0)) return false;
       return names.map((name, i) => ({ name, text: contents[i] }));
     },
     { timeoutMs: 20000, what: `${count} finished files in Downloads` },
@@ -63,11 +66,16 @@ describe('download faults', () => {
     messageLog = join(sessionPaths().downloads, '..', 'native-messages.log');
     process.env.QINGRIBU_MESSAGE_LOG = messageLog;
     await writeFile(messageLog, '');
+    // Other suites share the session's Downloads folder; the counts here start from an empty one.
+    await emptyDownloads();
     app = await launchApp();
     // The engine's first download after start is slow to begin, and a click that follows it
     // closely would cancel it before the host hears of it.
     await downloadAtOnce(app.driver, [{ name: 'warm-up.txt', text: 'warm-up' }]);
     await landedFiles(1);
+    // On a busy machine the engine may cancel a download begun while the page still loads, and
+    // the host tells of it; the tests below start from an empty log and an empty folder.
+    await writeFile(messageLog, '');
   });
   after(async () => {
     await app?.close();

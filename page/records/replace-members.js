@@ -4,6 +4,7 @@
 import { AppState } from './app-state.js';
 import { STORAGE_KEYS } from './keys.js';
 import { putBackStoredText, readStoredText, writeStored } from './storage.js';
+import { noteWrite } from './unsaved-notice.js';
 
 // Writes `values[member]` for each member of `order`, in that order. When a write fails, the keys
 // already written get their earlier text back, AppState stays as it was, and the error is thrown.
@@ -22,4 +23,5 @@ export function replaceMembers(values, order) {
     throw error;
   }
   for (const member of order) AppState[member] = values[member];
+  for (const { key } of written) noteWrite(key, true);
 }

@@ -48,8 +48,11 @@ export function readStoredText(key) {
 }
 
 // Like saveStored, but a failed write (storage full, refused or missing) is thrown to the caller.
+// Returns the text stored.
 export function writeStored(key, value) {
-  requiredStore().setItem(key, JSON.stringify(value));
+  const text = JSON.stringify(value);
+  requiredStore().setItem(key, text);
+  return text;
 }
 
 // Puts back text read earlier with readStoredText: null removes the key. Best effort, never throws.

@@ -61,7 +61,6 @@ const BENIGN = '普通的文字';
 const DANGER = 'script, iframe, object, embed, base, meta[http-equiv], svg:not(.a-done-ic), math, details, xmp, noscript, template, slot, style, input[autofocus], img[src="x"], a[href^="javascript" i], [src^="javascript" i], [href^="data:" i]';
 function dangerProfile() {
   const handlers = [...document.querySelectorAll('*')].filter((el) => [...el.attributes].some((a) => a.name.startsWith('on'))).length;
-  if (process.env.SHOW_DANGER) for (const el of $$(DANGER)) console.log('DANGER', el.parentElement?.outerHTML.slice(0, 300));
   return { elements: $$(DANGER).length, handlers, title: document.title };
 }
 

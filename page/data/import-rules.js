@@ -4,14 +4,41 @@ import { isRecord } from '../foundation/record-values.js';
 import { repairRecords } from '../records/repair.js';
 
 export const NOT_AN_OBJECT = '文件格式不正确';
+export const NOT_JSON = '文件内容不是完整的设置数据';
+export const TOO_DEEP = '文件里的数据层次太多，不是本程序导出的设置文件';
+// An exported file nests four levels (file, member, entry, field); far deeper nesting can only be
+// made by hand and cannot be stored or copied (the engines' recursion ends before 10,000 levels).
+export const MAX_DEPTH = 64;
 
-// The file's text → its JSON object. Text that is not JSON throws the parser's own error; JSON
-// that is not an object throws NOT_AN_OBJECT. A list counts as an object without members, and
-// neither `_type` nor `_v` is looked at.
+// The file's text → its JSON object. Text that is not JSON throws NOT_JSON with the parser's own
+// message after it; JSON that is not an object throws NOT_AN_OBJECT, nesting deeper than
+// MAX_DEPTH throws TOO_DEEP. A list counts as an object without members, and neither `_type` nor
+// `_v` is looked at.
 export function parseSettingsFile(text) {
-  const parsed = JSON.parse(text);
+  let parsed;
+  try {
+    parsed = JSON.parse(text);
+  } catch (error) {
+    throw new Error(`${NOT_JSON}（${error?.message ?? error}）`);
+  }
   if (parsed === null || typeof parsed !== 'object') throw new Error(NOT_AN_OBJECT);
+  if (deeperThan(parsed, MAX_DEPTH)) throw new Error(TOO_DEEP);
   return parsed;
+}
+
+// Whether lists and objects nest more than `limit` levels; without recursion, so any depth is safe.
+function deeperThan(root, limit) {
+  const pending = [[root, 1]];
+  while (pending.length > 0) {
+    const [value, depth] = pending.pop();
+    if (depth > limit) return true;
+    for (const key in value) {
+      if (!Object.hasOwn(value, key)) continue;
+      const inner = value[key];
+      if (inner !== null && typeof inner === 'object') pending.push([inner, depth + 1]);
+    }
+  }
+  return false;
 }
 
 // Only records of their kind get into a list; null, numbers, texts and lists inside it are dropped.

@@ -24,13 +24,16 @@ export function ensureDraft() {
   return draft ?? snapshotDraft();
 }
 
-// Copies the draft's members into the records and stores them, in the order given.
+// Copies the draft's members into the records and stores them, in the order given; false when
+// any could not be stored (the records hold them all the same).
 export function commitDraft(members = DRAFT_MEMBERS) {
   const current = ensureDraft();
+  let all = true;
   for (const member of members) {
     AppState[member] = structuredClone(current[member]);
-    saveMember(member);
+    all = saveMember(member) && all;
   }
+  return all;
 }
 
 // Forgets the draft, as at a fresh page start.

@@ -2,7 +2,8 @@
 import { AppState } from './app-state.js';
 import { MEMBERS, STORAGE_KEYS } from './keys.js';
 import { repairRecords } from './repair.js';
-import { loadStored, saveStored } from './storage.js';
+import { loadStored, trySaveStored } from './storage.js';
+import { noteWrite } from './unsaved-notice.js';
 
 // Each member's parsed stored value; absent or unreadable keys are left undefined.
 export function readStoredRecords() {
@@ -17,11 +18,18 @@ export function loadRecords() {
   return Object.assign(AppState, repairRecords(readStoredRecords()));
 }
 
+// Stores one member; false when it could not be stored. The user is told then (once, see
+// unsaved-notice.js) and the records in memory keep the change, so the page goes on working.
 export function saveMember(member) {
-  saveStored(STORAGE_KEYS[member], AppState[member]);
+  const key = STORAGE_KEYS[member];
+  const stored = trySaveStored(key, AppState[member]);
+  noteWrite(key, stored);
+  return stored;
 }
 
-// Writes the given members (all of them by default) in the given order.
+// Writes the given members (all of them by default) in the given order; false when any failed.
 export function saveMembers(members = MEMBERS) {
-  for (const member of members) saveMember(member);
+  let all = true;
+  for (const member of members) all = saveMember(member) && all;
+  return all;
 }

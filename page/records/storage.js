@@ -1,5 +1,6 @@
-// Local storage of the app origin: JSON text under fixed keys. Ordinary reads and writes never
-// report failures to the user; the reporting variants below serve writes that must all succeed.
+// Local storage of the app origin: JSON text under fixed keys. Reads never report failures;
+// saveStored (the theme) ignores them, trySaveStored tells its caller, and the throwing variants
+// below serve writes that must all succeed.
 
 function store() {
   try {
@@ -28,10 +29,16 @@ export function hasStored(key) {
 }
 
 export function saveStored(key, value) {
+  trySaveStored(key, value);
+}
+
+// Stores `value` and says whether it was stored: false when storage is full, refused or missing.
+export function trySaveStored(key, value) {
   try {
-    store()?.setItem(key, JSON.stringify(value));
+    writeStored(key, value);
+    return true;
   } catch {
-    // Storage full or unavailable: the page goes on with its in-memory value.
+    return false;
   }
 }
 
@@ -41,8 +48,11 @@ export function readStoredText(key) {
 }
 
 // Like saveStored, but a failed write (storage full, refused or missing) is thrown to the caller.
+// Returns the text stored.
 export function writeStored(key, value) {
-  requiredStore().setItem(key, JSON.stringify(value));
+  const text = JSON.stringify(value);
+  requiredStore().setItem(key, text);
+  return text;
 }
 
 // Puts back text read earlier with readStoredText: null removes the key. Best effort, never throws.

@@ -10,6 +10,8 @@ import { redrawSettings, startStructuralEdit } from './settings-redraw.js';
 
 export const LABEL_RESTORE_MS = 1500;
 const REVERT_QUESTION = '确定撤销本次未保存的修改吗？修改会恢复到上次保存的状态（打卡/阅读记录不受影响）。';
+// A save that storage refused must not read as a success; the toast says why.
+const NOT_STORED = '⚠️ 未能保存';
 // The members Save settings stores, in the order they are written.
 export const SAVE_ORDER = Object.freeze(['schedule', 'tasks', 'alarms', 'readingPlans', 'shortTermMilestones', 'profile']);
 
@@ -28,17 +30,17 @@ export function saveProfile(doc = document) {
   if (!isRecord(draft.profile)) draft.profile = {};
   readProfileInto(draft.profile, doc);
   AppState.profile = structuredClone(draft.profile);
-  saveMember('profile');
-  flashLabel(doc, 'saveProfile', '✅ 已保存', '💾 保存档案');
+  const stored = saveMember('profile');
+  flashLabel(doc, 'saveProfile', stored ? '✅ 已保存' : NOT_STORED, '💾 保存档案');
   redrawHeader();
 }
 
 // Typed but unsaved profile fields are not taken: the stored profile is the draft's.
 export function saveSettings(doc = document) {
   startStructuralEdit(doc);
-  commitDraft(SAVE_ORDER);
-  flashLabel(doc, 'saveSettings', '✅ 已保存', '💾 保存设置');
-  console.log('保存设置成功', AppState.schedule.length, AppState.tasks.length, AppState.alarms.length);
+  const stored = commitDraft(SAVE_ORDER);
+  flashLabel(doc, 'saveSettings', stored ? '✅ 已保存' : NOT_STORED, '💾 保存设置');
+  if (stored) console.log('保存设置成功', AppState.schedule.length, AppState.tasks.length, AppState.alarms.length);
   redrawAll();
 }
 

@@ -260,7 +260,7 @@ test('import outcomes', async (t) => {
     try {
       JSON.parse('{"schedule": [');
     } catch (error) {
-      return error.message;
+      return `文件内容不是完整的设置数据（${error.message}）`;
     }
   })();
   const failures = [

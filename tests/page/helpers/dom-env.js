@@ -12,12 +12,15 @@ const PAGE_DOCUMENT = fileURLToPath(new URL('../../../page/index.html', import.m
 const GLOBALS = ['window', 'document', 'localStorage', 'navigator', 'HTMLElement', 'Element', 'Node',
   'Event', 'CustomEvent', 'MouseEvent', 'getComputedStyle', 'requestAnimationFrame', 'alert', 'confirm'];
 
-// html: mark-up of the body, or the real page document when omitted.
-export function installDom({ html, url = 'app://qingribu/index.html' } = {}) {
+// html: mark-up of the body, or the real page document when omitted. scripts: let scripts and
+// inline handlers in mark-up run (the page's own script tags are still left out), so a test can
+// tell whether injected mark-up would run.
+export function installDom({ html, url = 'app://qingribu/index.html', scripts = false } = {}) {
   const markup = html ?? readFileSync(PAGE_DOCUMENT, 'utf8').replace(/<script[^>]*><\/script>/g, '');
   const dom = new JSDOM(markup.includes('<html') ? markup : `<!doctype html><html><body>${markup}</body></html>`, {
     url: url.startsWith('app:') ? 'https://qingribu.test/index.html' : url,
     pretendToBeVisual: true,
+    ...(scripts ? { runScripts: 'dangerously' } : {}),
   });
   for (const name of GLOBALS) {
     const value = dom.window[name];

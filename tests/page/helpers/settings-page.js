@@ -11,9 +11,9 @@ import { wireSettingsPage } from '../../../page/settings/wire-settings.js';
 const EMPTY = { schedule: [], tasks: [], alarms: [], taskCheck: {}, reading: [], milestoneDone: {}, shortTermMilestones: [], readingPlans: [], profile: null };
 
 // Fresh document, the given records (the rest empty), the header drawn as at start-up, the
-// settings tab open.
-export function openSettings(records = {}) {
-  installDom();
+// settings tab open. domOptions go to installDom.
+export function openSettings(records = {}, domOptions = {}) {
+  installDom(domOptions);
   registerViews();
   discardDraft();
   for (const member of MEMBERS) AppState[member] = structuredClone(records[member] ?? EMPTY[member]);

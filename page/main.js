@@ -20,7 +20,8 @@ import { renderTodayAlarms } from './reminders/alarms-card.js';
 import { startAlarmTicker } from './reminders/alarm-ticker.js';
 import { installNotifyPermissionRequest } from './reminders/notify-permission.js';
 
-// Start-up timing, read back by the start-up benchmark; "ready" stays after the last step.
+// Start-up timing, read back by the start-up benchmarks; "ready" stays after the last step and
+// "painted" marks the first Today view on screen.
 performance.mark('qingribu:start');
 
 const CLOCK_TICK_MS = 1000;
@@ -78,3 +79,5 @@ applyTextTable();
 // 13. Feature tour buttons: wired here once the tour exists.
 
 performance.mark('qingribu:ready');
+// The second frame after the start begins once the first, holding the Today view, is drawn.
+requestAnimationFrame(() => requestAnimationFrame(() => performance.mark('qingribu:painted')));

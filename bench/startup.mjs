@@ -7,9 +7,14 @@
 //            bare window itself and, in the unchanged release app, by bench/load-probe.cpp
 //            preloaded into it (no test build, no automation). Both wall-clock times, in ms.
 //   loaded:  the same start to "load-finished" of the document, for reference.
-//   PSS:     Pss from /proc/<pid>/smaps_rollup summed over the whole process tree (UI, web,
-//            network processes and their sandbox helpers), sampled --settle-ms after the Today
-//            view was painted, and once more --late-ms after it when that is given.
+//   CPU:     user + system time the tree used up to the painted view: less swayed by a busy
+//            machine than the wall time.
+//   PSS:     summed over the whole process tree (UI, web, network processes and their sandbox
+//            helpers), sampled --settle-ms after the Today view was painted, and once more
+//            --late-ms after it when that is given. Shared pages are split only among the
+//            processes of the benchmark's desktop session (bench/tree-pss.mjs), so other
+//            people's programs on a shared machine do not lower it; the kernel's own Pss (from
+//            pairs no other WebKit program disturbed) and the tree's private pages are shown too.
 //   cold:    the subject's own profile folders (data and cache) removed before the start;
 //   warm:    started again on the profile the cold start left. The file cache stays warm.
 //
@@ -17,7 +22,7 @@
 // so drift over the run hits both alike.
 //
 // Usage: node bench/startup.mjs [--runs 7] [--settle-ms 5000] [--late-ms 600000]
-//          [--tuning LIST] [--label TEXT] [--build out/release] [--dist dist]
+//          [--tuning LIST] [--label TEXT] [--max-load N] [--build out/release] [--dist dist]
 //   --tuning  changes the app's web view set-up for this run (see bench/load-probe.cpp), so
 //             that one knob can be measured at a time: e.g. set.enable-webgl=false
 //   (starts its own desktop session through scripts/with-desktop-session.sh when needed)
@@ -27,6 +32,7 @@ import { cpus, loadavg } from 'node:os';
 import path from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { fileURLToPath } from 'node:url';
+import { processTree, sessionProcesses, treePss } from './tree-pss.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const GOALS = { time: 1.0, pss: 0.75 };
@@ -38,6 +44,7 @@ function options(argv) {
     lateMs: 0,
     tuning: '',
     label: '',
+    maxLoad: 0,
     build: path.join(root, 'out/release'),
     dist: path.join(root, 'dist'),
   };
@@ -48,6 +55,7 @@ function options(argv) {
     else if (flag === '--settle-ms') o.settleMs = Number(value);
     else if (flag === '--late-ms') o.lateMs = Number(value);
     else if (flag === '--tuning') o.tuning = value;
+    else if (flag === '--max-load') o.maxLoad = Number(value);
     else if (flag === '--label') o.label = value;
     else if (flag === '--build') o.build = path.resolve(value);
     else if (flag === '--dist') o.dist = path.resolve(value);
@@ -60,41 +68,32 @@ function options(argv) {
 
 // --- process tree and memory -------------------------------------------------------------
 
-function parentOf(pid) {
+// Pss, and the pages no other process maps (Private_Clean + Private_Dirty), in KiB.
+function memoryKiB(pid) {
   try {
-    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-    return Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+    const text = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+    const field = (name) => Number(new RegExp(`^${name}:\\s+(\\d+) kB`, 'm').exec(text)?.[1] ?? 0);
+    return { pss: field('Pss'), uss: field('Private_Clean') + field('Private_Dirty') };
   } catch {
-    return null; // gone
+    return { pss: 0, uss: 0 };
   }
 }
 
-function processTree(rootPid) {
-  const children = new Map();
-  for (const name of readdirSync('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    const ppid = parentOf(name);
-    if (ppid === null) continue;
-    if (!children.has(ppid)) children.set(ppid, []);
-    children.get(ppid).push(Number(name));
+// User + system CPU time of the whole tree so far, in ms (10 ms steps): on a loaded machine the
+// wall time to the painted view mostly measures waiting for a core, the CPU time far less so.
+const CLOCK_TICKS = 100;
+function cpuMsOfTree(rootPid) {
+  let ticks = 0;
+  for (const pid of processTree(rootPid)) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      ticks += Number(fields[11]) + Number(fields[12]); // utime, stime
+    } catch {
+      // gone
+    }
   }
-  const tree = [];
-  const queue = [rootPid];
-  while (queue.length) {
-    const pid = queue.shift();
-    tree.push(pid);
-    queue.push(...(children.get(pid) ?? []));
-  }
-  return tree;
-}
-
-function pssKiB(pid) {
-  try {
-    const match = /^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'));
-    return match ? Number(match[1]) : 0;
-  } catch {
-    return 0;
-  }
+  return (ticks * 1000) / CLOCK_TICKS;
 }
 
 function commandName(pid) {
@@ -114,12 +113,19 @@ function otherWebKitProcesses(tree) {
   ).length;
 }
 
+// PSS per process group: the session PSS of tree-pss.mjs (the kernel's Pss where page tables
+// cannot be read), beside the kernel's own Pss and the private pages of the whole tree.
 function memoryOfTree(rootPid) {
+  const tree = processTree(rootPid);
+  const company = sessionProcesses();
+  const own = company ? treePss(tree, company) : null;
   const parts = {};
   let total = 0;
-  const tree = processTree(rootPid);
+  let kernel = 0;
+  let private_ = 0;
   for (const pid of tree) {
-    const kib = pssKiB(pid);
+    const { pss, uss } = memoryKiB(pid);
+    const kib = own ? own.get(pid) : pss;
     const name = pid === rootPid ? 'ui' : commandName(pid);
     const group = /WebKitWebProces/.test(name)
       ? 'web'
@@ -130,8 +136,17 @@ function memoryOfTree(rootPid) {
           : name;
     parts[group] = (parts[group] ?? 0) + kib;
     total += kib;
+    kernel += pss;
+    private_ += uss;
   }
-  return { totalKiB: total, parts, otherWebKit: otherWebKitProcesses(tree) };
+  return {
+    totalKiB: total,
+    sessionPss: own !== null,
+    kernelKiB: kernel,
+    privateKiB: private_,
+    parts,
+    otherWebKit: otherWebKitProcesses(tree),
+  };
 }
 
 // --- one start --------------------------------------------------------------------------
@@ -188,7 +203,10 @@ async function startOnce(subject, { cold, settleMs, lateMs = 0 }) {
         const m = /^(load-finished|today-painted) (\S+) (\S+)/.exec(line);
         if (!m || m[3] !== subject.uri) continue;
         if (m[1] === 'load-finished') seen.loadedMs = Number(BigInt(m[2]) - startedUs) / 1000;
-        else resolve(Number(m[2]));
+        else {
+          seen.cpuMs = cpuMsOfTree(child.pid);
+          resolve(Number(m[2]));
+        }
       }
       buffer = buffer.slice(buffer.lastIndexOf('\n') + 1);
     });
@@ -213,7 +231,7 @@ async function startOnce(subject, { cold, settleMs, lateMs = 0 }) {
     late = memoryOfTree(child.pid);
   }
   await stopTree(child, processTree(child.pid));
-  return { cold, load1, paintedMs: paintedWall - startedWall, loadedMs: seen.loadedMs, ...memory, late };
+  return { cold, load1, paintedMs: paintedWall - startedWall, cpuMs: seen.cpuMs, loadedMs: seen.loadedMs, ...memory, late };
 }
 
 // --- the run ----------------------------------------------------------------------------
@@ -264,18 +282,20 @@ function describe(r) {
     .map(([k, v]) => `${k} ${mib(v).toFixed(1)}`)
     .join(', ');
   const late = r.late ? `   late PSS ${mib(r.late.totalKiB).toFixed(1)} MiB` : '';
+  const kernel = r.sessionPss ? `, kernel's ${mib(r.kernelKiB).toFixed(1)}` : '';
   return (
-    `painted ${r.paintedMs.toFixed(0).padStart(5)} ms (loaded ${r.loadedMs?.toFixed(0) ?? '?'})   ` +
-    `PSS ${mib(r.totalKiB).toFixed(1).padStart(6)} MiB (${parts})${late}` +
+    `painted ${r.paintedMs.toFixed(0).padStart(5)} ms (loaded ${r.loadedMs?.toFixed(0) ?? '?'}, ` +
+    `CPU ${r.cpuMs.toFixed(0)})   ` +
+    `PSS ${mib(r.totalKiB).toFixed(1).padStart(6)} MiB (${parts}${kernel})${late}` +
     (r.otherWebKit ? `  [${r.otherWebKit} other WebKit processes]` : '')
   );
 }
 
 // One row: medians of both subjects, the ratio of the medians and the median of the pair ratios.
-function row(label, results, pick, unit, goal) {
-  const bare = results.bare.map(pick);
-  const app = results.qingribu.map(pick);
-  if (bare.some((x) => x === undefined || x === null)) return null;
+function row(label, pairs, pick, unit, goal) {
+  if (!pairs.length) return `| ${label} | – | – | – | – | no pairs |`;
+  const bare = pairs.map(([b]) => pick(b));
+  const app = pairs.map(([, a]) => pick(a));
   const ratio = median(app) / median(bare);
   const pairRatio = median(app.map((a, i) => a / bare[i]));
   const fmt = (x) => (unit === 'ms' ? `${x.toFixed(0)} ms` : `${x.toFixed(1)} MiB`);
@@ -283,35 +303,66 @@ function row(label, results, pick, unit, goal) {
   return `| ${label} | ${fmt(median(bare))} | ${fmt(median(app))} | ${ratio.toFixed(3)} | ${pairRatio.toFixed(3)} | ${verdict} |`;
 }
 
-function table(o, results, loads, others) {
-  const keep = (phase) => ({
-    bare: results.bare.filter((r) => r.cold === (phase === 'cold')),
-    qingribu: results.qingribu.filter((r) => r.cold === (phase === 'cold')),
-  });
-  const cold = keep('cold');
-  const warm = keep('warm');
-  const partRow = (part) =>
-    row(`  ${part} process(es), warm`, warm, (r) => mib(r.parts[part] ?? 0), 'MiB');
-  const late = o.lateMs ? `${(o.lateMs / 60000).toFixed(o.lateMs % 60000 ? 1 : 0)} min` : null;
+function table(o, results, loads) {
+  const pairsOf = (cold) => {
+    const bare = results.bare.filter((r) => r.cold === cold);
+    const app = results.qingribu.filter((r) => r.cold === cold);
+    return bare.map((b, i) => [b, app[i]]);
+  };
+  // The kernel's Pss only from pairs no other program's WebKit processes disturbed.
+  const clean = (pairs, late = false) =>
+    pairs.filter((pair) => pair.every((r) => !(late ? r.late.otherWebKit : r.otherWebKit)));
+  const cold = pairsOf(true);
+  const warm = pairsOf(false);
+  const settle = `${o.settleMs / 1000} s`;
+  const late = o.lateMs ? `${+(o.lateMs / 60000).toFixed(1)} min` : null;
+  const session = results.bare.every((r) => r.sessionPss && (!r.late || r.late.sessionPss));
+  const pss = session ? 'PSS' : "PSS (kernel's, page tables unreadable)";
+  const kernelRow = (label, pairs, pick, isLate = false) => {
+    const kept = clean(pairs, isLate);
+    return session && row(`  kernel's Pss, ${label} (${kept.length} undisturbed pairs)`, kept, pick, 'MiB');
+  };
   const lines = [
     `| ${o.label || o.tuning || 'as built'} | bare | qingribu | ratio | pair ratio | goal |`,
     '|---|---|---|---|---|---|',
     row('start → Today painted, cold', cold, (r) => r.paintedMs, 'ms', GOALS.time),
     row('start → Today painted, warm', warm, (r) => r.paintedMs, 'ms', GOALS.time),
-    row('start → loaded, warm', warm, (r) => r.loadedMs, 'ms'),
-    row(`PSS ${o.settleMs / 1000} s after painted, cold`, cold, (r) => mib(r.totalKiB), 'MiB', GOALS.pss),
-    row(`PSS ${o.settleMs / 1000} s after painted, warm`, warm, (r) => mib(r.totalKiB), 'MiB', GOALS.pss),
-    ...['web', 'network', 'ui', 'sandbox'].map(partRow),
-    late && row(`PSS ${late} after painted, warm`, warm, (r) => mib(r.late.totalKiB), 'MiB', GOALS.pss),
-  ].filter(Boolean);
+    row('  CPU time of the tree to painted, cold', cold, (r) => r.cpuMs, 'ms'),
+    row('  CPU time of the tree to painted, warm', warm, (r) => r.cpuMs, 'ms'),
+    row('  start → loaded, warm', warm, (r) => r.loadedMs, 'ms'),
+    row(`${pss} ${settle} after painted, cold`, cold, (r) => mib(r.totalKiB), 'MiB', GOALS.pss),
+    row(`${pss} ${settle} after painted, warm`, warm, (r) => mib(r.totalKiB), 'MiB', GOALS.pss),
+    ...['web', 'network', 'ui', 'sandbox'].map((part) =>
+      row(`  ${part} process(es), warm`, warm, (r) => mib(r.parts[part] ?? 0), 'MiB'),
+    ),
+    kernelRow('warm', warm, (r) => mib(r.kernelKiB)),
+    row('  private (USS) of the tree, warm', warm, (r) => mib(r.privateKiB), 'MiB'),
+  ];
+  if (late) {
+    lines.push(
+      row(`${pss} ${late} after painted, warm`, warm, (r) => mib(r.late.totalKiB), 'MiB', GOALS.pss),
+      row(`  web process, ${late}`, warm, (r) => mib(r.late.parts.web ?? 0), 'MiB'),
+      kernelRow(late, warm, (r) => mib(r.late.kernelKiB), true),
+      row(`  private (USS) of the tree, ${late}`, warm, (r) => mib(r.late.privateKiB), 'MiB'),
+    );
+  }
   const [lo, mid, hi] = [Math.min(...loads), median(loads), Math.max(...loads)];
   lines.push(
     '',
     `${o.runs} pairs; load average (1 min) at the starts: ${lo.toFixed(2)} / ${mid.toFixed(2)} / ${hi.toFixed(2)} ` +
-      `(min / median / max) on ${cpus().length} CPUs` +
-      (others ? `; other WebKit processes present at ${others} samples` : ''),
+      `(min / median / max) on ${cpus().length} CPUs`,
   );
-  return lines.join('\n');
+  return lines.filter((line) => line !== false).join('\n');
+}
+
+// Other people's builds come and go on a shared machine: with --max-load, each pair waits (up to
+// ten minutes) for the 1-minute load average to drop to that value.
+async function quieter(maxLoad) {
+  if (!maxLoad) return;
+  for (let waited = 0; loadavg()[0] > maxLoad && waited < 600; waited += 5) {
+    if (waited % 60 === 0) console.log(`waiting for load ${loadavg()[0].toFixed(1)} to drop to ${maxLoad}`);
+    await sleep(5000);
+  }
 }
 
 async function main() {
@@ -319,7 +370,6 @@ async function main() {
   const [bare, app] = subjects(o);
   const results = { bare: [], qingribu: [] };
   const loads = [];
-  let others = 0;
 
   const [load1] = loadavg();
   if (load1 > cpus().length) {
@@ -331,19 +381,19 @@ async function main() {
   await startOnce(app, { cold: true, settleMs: 500 });
 
   for (let i = 0; i < o.runs; i += 1) {
+    await quieter(o.maxLoad);
     const order = i % 2 ? [app, bare] : [bare, app];
     for (const cold of [true, false]) {
       for (const subject of order) {
         const r = await startOnce(subject, { cold, settleMs: o.settleMs, lateMs: cold ? 0 : o.lateMs });
         results[subject.name].push(r);
         loads.push(r.load1);
-        if (r.otherWebKit || r.late?.otherWebKit) others += 1;
         console.log(`pair ${i + 1} ${subject.name.padEnd(8)} ${cold ? 'cold' : 'warm'}  ${describe(r)}`);
       }
     }
   }
 
-  const text = table(o, results, loads, others);
+  const text = table(o, results, loads);
   console.log(`\n${text}`);
 
   mkdirSync(path.join(root, 'artifacts'), { recursive: true });

@@ -13,8 +13,8 @@
 //            helpers), sampled --settle-ms after the Today view was painted, and once more
 //            --late-ms after it when that is given. Shared pages are split only among the
 //            processes of the benchmark's desktop session (bench/tree-pss.mjs), so other
-//            people's programs on a shared machine do not lower it; the kernel's own Pss (from
-//            pairs no other WebKit program disturbed) and the tree's private pages are shown too.
+//            people's programs on a shared machine do not lower it; the kernel's own Pss is shown
+//            too, from the pairs no other WebKit program disturbed.
 //   cold:    the subject's own profile folders (data and cache) removed before the start;
 //   warm:    started again on the profile the cold start left. The file cache stays warm.
 //
@@ -114,7 +114,7 @@ function otherWebKitProcesses(tree) {
 }
 
 // PSS per process group: the session PSS of tree-pss.mjs (the kernel's Pss where page tables
-// cannot be read), beside the kernel's own Pss and the private pages of the whole tree.
+// cannot be read), beside the kernel's own Pss and the tree's private pages (for the record).
 function memoryOfTree(rootPid) {
   const tree = processTree(rootPid);
   const company = sessionProcesses();
@@ -336,14 +336,12 @@ function table(o, results, loads) {
       row(`  ${part} process(es), warm`, warm, (r) => mib(r.parts[part] ?? 0), 'MiB'),
     ),
     kernelRow('warm', warm, (r) => mib(r.kernelKiB)),
-    row('  private (USS) of the tree, warm', warm, (r) => mib(r.privateKiB), 'MiB'),
   ];
   if (late) {
     lines.push(
       row(`${pss} ${late} after painted, warm`, warm, (r) => mib(r.late.totalKiB), 'MiB', GOALS.pss),
       row(`  web process, ${late}`, warm, (r) => mib(r.late.parts.web ?? 0), 'MiB'),
       kernelRow(late, warm, (r) => mib(r.late.kernelKiB), true),
-      row(`  private (USS) of the tree, ${late}`, warm, (r) => mib(r.late.privateKiB), 'MiB'),
     );
   }
   const [lo, mid, hi] = [Math.min(...loads), median(loads), Math.max(...loads)];

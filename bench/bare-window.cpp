@@ -1,12 +1,15 @@
 // Baseline for the start-up benchmark: the least a WebKitGTK window needs to show the page.
 // One GTK window of the app's size with one web view on a persistent data manager, loading the
 // built page straight from disk. No app scheme, no page scripts, no bridge, no services.
-// Prints "load-finished <CLOCK_MONOTONIC microseconds> <uri>" when the document has loaded.
+// Prints "load-finished <CLOCK_MONOTONIC microseconds> <uri>" when the document has loaded, then
+// "today-painted …" once the page has drawn its first Today view (today-painted.h).
 // Usage: bare-window DIST_DIR
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+
+#include "today-painted.h"
 
 namespace {
 
@@ -17,6 +20,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   std::printf("load-finished %lld %s\n", static_cast<long long>(g_get_monotonic_time()),
               webkit_web_view_get_uri(view));
   std::fflush(stdout);
+  bench::report_today_painted(view);
 }
 
 WebKitWebContext* create_context() {

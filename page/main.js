@@ -25,7 +25,8 @@ import { initTimer, renderTimer, wireTimer } from './timer/timer-wiring.js';
 import { wireReading } from './reading/reading-wiring.js';
 import { wireSettingsPage } from './settings/wire-settings.js';
 
-// Start-up timing, read back by the start-up benchmark; "ready" stays after the last step.
+// Start-up timing, read back by the start-up benchmarks; "ready" stays after the last step and
+// "painted" marks the first Today view on screen.
 performance.mark('qingribu:start');
 
 const CLOCK_TICK_MS = 1000;
@@ -93,3 +94,5 @@ applyTextTable();
 wireTour();
 
 performance.mark('qingribu:ready');
+// The second frame after the start begins once the first, holding the Today view, is drawn.
+requestAnimationFrame(() => requestAnimationFrame(() => performance.mark('qingribu:painted')));

@@ -8,6 +8,7 @@
 #include "navigation_policy.h"
 #include "page_scripts.h"
 #include "script_dialogs.h"
+#include "web_view_tuning.h"
 #include "window_icon.h"
 #include "zoom_guard.h"
 #ifdef QINGRIBU_TEST_BUILD
@@ -28,6 +29,7 @@ WebKitSettings* view_settings() {
 #else
   webkit_settings_set_enable_developer_extras(settings, FALSE);
 #endif
+  tune_view_settings(settings);
   return settings;
 }
 

@@ -5,6 +5,7 @@
 #include "app_scheme.h"
 #include "core/app_metadata.h"
 #include "downloads.h"
+#include "web_view_tuning.h"
 
 namespace qingribu {
 
@@ -17,11 +18,9 @@ WebKitWebContext* create_web_context() {
   g_free(data_dir);
   g_free(cache_dir);
 
-  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+  WebKitWebContext* context = new_tuned_web_context(data);
   g_object_unref(data);
   webkit_web_context_set_sandbox_enabled(context, TRUE);
-  // The page keeps no web history; a small cache model suits a single local document.
-  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   register_app_scheme(context);
   save_downloads_to_user_folder(context);
   return context;

@@ -33,6 +33,7 @@ import path from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { fileURLToPath } from 'node:url';
 import { processTree, sessionProcesses, treePss } from './tree-pss.mjs';
+import { median } from './report.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const GOALS = { time: 1.0, pss: 0.75 };
@@ -236,11 +237,6 @@ async function startOnce(subject, { cold, settleMs, lateMs = 0 }) {
 
 // --- the run ----------------------------------------------------------------------------
 
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  const mid = Math.floor(s.length / 2);
-  return s.length % 2 ? s[mid] : (s[mid - 1] + s[mid]) / 2;
-};
 const mib = (kib) => kib / 1024;
 
 function subjects(o) {

@@ -8,9 +8,10 @@ import { after, before, beforeEach, describe, test } from 'node:test';
 import { APP_URL, evaluate, launchApp } from './helpers/app.mjs';
 import { downloadedFiles, emptyDownloads, readDownload, sessionPaths, waitFor } from './helpers/session.mjs';
 
-// Clicks one `<a download>` per entry, each pointing at its own in-memory file, 30 ms apart.
-// (Clicks much closer than that cancel each other inside the engine before the host hears of them:
-// a new navigation of the frame replaces one that has not yet become a download.)
+// Clicks one `<a download>` per entry, each pointing at its own in-memory file, 120 ms apart.
+// (Clicks much closer than that cancel each other inside the engine before the host hears of them,
+// more so on a busy machine: a new navigation of the frame replaces one that has not yet become a
+// download. The downloads still overlap in the host, which is what these tests are about.)
 async function downloadAtOnce(driver, files) {
   await evaluate(
     driver,
@@ -30,7 +31,7 @@ async function downloadAtOnce(driver, files) {
                 link.click();
                 link.remove();
                 resolve();
-              }, i * 30);
+              }, i * 120);
             }),
         ),
       );

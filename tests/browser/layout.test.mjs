@@ -48,6 +48,10 @@ describe('theme defaults', () => {
     const page = await open(1024, 768, { ...NAMED, undefined: JSON.stringify('cool') });
     assert.equal(await styleOf(page, 'body', 'backgroundColor'), 'rgb(240, 249, 255)');
     assert.equal(await styleOf(page, '#printCard', 'backgroundColor'), 'rgb(224, 242, 254)');
+    // The button's colour eases in; read it once the transition has run.
+    await page
+      .waitForFunction(() => getComputedStyle(document.querySelector('.nav-btn.active')).backgroundColor === 'rgb(14, 165, 233)', null, { timeout: 3000 })
+      .catch(() => {});
     assert.equal(await styleOf(page, '.nav-btn.active', 'backgroundColor'), 'rgb(14, 165, 233)');
     assert.deepEqual(await page.$$eval('.theme-btn.active', (b) => b.map((x) => x.dataset.theme)), ['cool']);
   });

@@ -15,45 +15,8 @@ import { wireDataCard } from '../../page/data/data-card-wiring.js';
 import { exportText } from '../../page/data/export-file.js';
 import { readUpdateAnswer } from '../../page/data/update-check.js';
 import { showUpdateOutcome } from '../../page/data/update-view.js';
+import { PAYLOADS, RUN } from '../fixtures/hostile-texts.js';
 
-const RUN = 'window.__pwned=1';
-const PAYLOADS = [
-  `<script>${RUN}</script>`,
-  `<img src=x onerror="${RUN}">`,
-  `<svg onload=${RUN}>`,
-  `"><img src=x onerror=${RUN}>`,
-  `'><img src=x onerror=${RUN}>`,
-  `" onmouseover="${RUN}" x="`,
-  `' onfocus='${RUN}' autofocus x='`,
-  `</textarea><script>${RUN}</script>`,
-  `</title><script>${RUN}</script>`,
-  `</option><option onclick=${RUN}>选我`,
-  `</span></div></div><iframe src="javascript:${RUN}"></iframe>`,
-  `javascript:${RUN}`,
-  `data:text/html,<script>${RUN}</script>`,
-  `<a href="javascript:${RUN}">点我</a>`,
-  `<body onload=${RUN}>`,
-  `<details open ontoggle=${RUN}>`,
-  `<input autofocus onfocus=${RUN}>`,
-  `<math><mtext><table><mglyph><style><img src=x onerror=${RUN}>`,
-  '<!--',
-  `--><img src=x onerror=${RUN}>`,
-  '&lt;b&gt;已转义&lt;/b&gt; &amp; &#60;script&#62;',
-  "{{constructor.constructor('window.__pwned=1')()}} ${window.__pwned=1}",
-  '<style>*{display:none}</style>',
-  '<base href="javascript:/">',
-  `<meta http-equiv="refresh" content="0;url=javascript:${RUN}">`,
-  `<object data="data:text/html,<script>${RUN}</script>"></object><embed src=x>`,
-  `</script><script>${RUN}</script>`,
-  `<noscript><p title="</noscript><img src=x onerror=${RUN}>">`,
-  `<xmp><img src=x onerror=${RUN}></xmp>`,
-  '%3Cscript%3Ewindow.__pwned%3D1%3C%2Fscript%3E',
-  'abc\u202edef\u200b\u2028\u2029末尾',
-  '\u0001\u0007\u001b[31m红\u007f\u0085',
-  '小明 <3 & "朋友" \'好\' 📖',
-  'x'.repeat(5000) + `<img src=x onerror=${RUN}>`,
-  `<template><img src=x onerror=${RUN}></template><slot>`,
-];
 // The same shapes with harmless text: what the page draws without any payload.
 const BENIGN = '普通的文字';
 

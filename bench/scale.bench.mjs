@@ -6,7 +6,7 @@
 // Measured on the real page document in jsdom, the sets alternating batch by batch; the last
 // column shows how the cost grows with the data (2.00 is linear).
 //
-// Usage: node bench/scale.bench.mjs [--batches 9] [--batch-ms 150]
+// Usage: node bench/scale.bench.mjs [--batches 7] [--batch-ms 100]
 import os from 'node:os';
 import { isDeepStrictEqual } from 'node:util';
 import { performance } from 'node:perf_hooks';
@@ -38,7 +38,7 @@ import { TODAY, largeRecords, presetRecords, storageEntries } from './large-data
 import { batchOptions, compareSets } from './cpu-timing.mjs';
 import { table } from './report.mjs';
 
-const options = (argv) => batchOptions(argv, { batches: 9, batchMs: 150 });
+const options = (argv) => batchOptions(argv, { batches: 7, batchMs: 100 });
 
 // 10:02:20 on the data's last day: no reminder's minute (all are multiples of 5), so every tick is
 // the steady-state one, a pass over the list that fires nothing.
@@ -121,15 +121,14 @@ const operations = () => [
   ['export (file text, Blob)', exportOnce, null],
   ['import (parse, replace, redraw)', importOnce, redrawAll],
   // No page code: the log list's mark-up as the reading tab draws it, parsed by jsdom alone.
-  ['(jsdom alone: the log list mark-up)', () => {
-    logList.innerHTML = LOG_MARKUP[current];
-  }, () => {
-    logList.innerHTML = LOG_MARKUP[current];
-  }],
+  ['(jsdom alone: the log list mark-up)', drawLogMarkup, drawLogMarkup],
 ];
 
 const LOG_MARKUP = {};
-let logList = null;
+
+function drawLogMarkup() {
+  document.getElementById('readLogList').innerHTML = LOG_MARKUP[current];
+}
 
 let current = null;
 
@@ -178,9 +177,12 @@ function checkSets() {
     }
     storeSet(name);
     if (dueAlarms(AppState.alarms, new Date(NOW)).length > 0) throw new Error(`${name}: a reminder is due at the tick`);
-    redrawAll();
-    logList = document.getElementById('readLogList');
-    LOG_MARKUP[name] = logList.innerHTML;
+    current = name;
+    importOnce(); // redraws every view
+    for (const member of Object.keys(SETS[name])) {
+      if (!isDeepStrictEqual(AppState[member], SETS[name][member])) throw new Error(`${name}: the import changed ${member}`);
+    }
+    LOG_MARKUP[name] = document.getElementById('readLogList').innerHTML;
     const rows = document.querySelectorAll('#readLogList .read-log-item').length;
     const alarms = document.querySelectorAll('#setAlarms .alarm-row').length;
     const streak = document.querySelector('#streakBox b')?.textContent;

@@ -10,52 +10,29 @@ import { performance } from 'node:perf_hooks';
 import { installDom } from '../tests/page/helpers/dom-env.js';
 import { AppState } from '../page/records/app-state.js';
 import { setClock } from '../page/foundation/clock.js';
-import { addDays, formatDate } from '../page/foundation/dates.js';
 import { freshPreset } from '../page/foundation/presets.js';
 import { tickAlarms, resetAlarmTickerForTests } from '../page/reminders/alarm-ticker.js';
 import { renderToday } from '../page/daily/today-view.js';
 import { renderCheck } from '../page/daily/check-view.js';
 import { table } from './report.mjs';
 import { batchOptions, compareSets, micro } from './cpu-timing.mjs';
+import { checkIns, reminders } from './large-data.mjs';
 
 const options = (argv) => batchOptions(argv, { batches: 21, batchMs: 60 });
 
-// Wednesday 2026-08-05, 03:17:20 local: a minute with no reminder in either data set, so every
-// tick is the steady-state one (a pass over the list that fires nothing).
+// Wednesday 2026-08-05, 03:17:20 local: a minute with no reminder in either data set (the presets'
+// first is at 07:30, the 200 from 05:00 on), so every tick is the steady-state one (a pass over the
+// list that fires nothing).
 const TODAY = new Date(2026, 7, 5, 3, 17, 20);
-const REPEATS = ['daily', 'weekday', 'weekend', 'once'];
 
-// Check-ins of every task on each of the `days` days up to and including today; the streak then
-// runs back over all of them.
-function checkIns(tasks, days) {
-  const map = {};
-  for (let back = 0; back < days; back += 1) {
-    const day = {};
-    tasks.forEach((task, i) => {
-      day[task.id] = (back + i) % 5 !== 0; // most ticked, some unticked (false entries stay)
-    });
-    map[formatDate(addDays(TODAY, -back))] = day;
-  }
-  return map;
-}
-
-// 200 reminders from 05:00 on, every 5 minutes, with mixed repeats and a few switched off.
-function manyReminders(count) {
-  return Array.from({ length: count }, (_, i) => {
-    const minutes = 5 * 60 + i * 5;
-    const hh = String(Math.floor(minutes / 60)).padStart(2, '0');
-    const mm = String(minutes % 60).padStart(2, '0');
-    return { time: `${hh}:${mm}`, content: `提醒 ${i + 1} <&>`, enabled: i % 10 !== 9, repeat: REPEATS[i % 4] };
-  });
-}
-
-function dataSet(days, reminders) {
+function dataSet(days, reminderCount) {
   const tasks = freshPreset('tasks');
   return {
     schedule: freshPreset('schedule'),
     tasks,
-    alarms: reminders === null ? freshPreset('alarms') : manyReminders(reminders),
-    taskCheck: checkIns(tasks, days),
+    alarms: reminderCount === null ? freshPreset('alarms') : reminders(reminderCount),
+    // Every day has check-ins, so the streak runs back over all of them.
+    taskCheck: checkIns(tasks, days, { today: TODAY }),
     milestoneDone: {},
     shortTermMilestones: freshPreset('shortTermMilestones'),
   };

@@ -20,32 +20,20 @@ import { wireSettingsPage } from '../page/settings/wire-settings.js';
 import { wireTodayView } from '../page/daily/today-wiring.js';
 import { table } from './report.mjs';
 import { batchOptions, compareSets, micro } from './cpu-timing.mjs';
+import { TODAY, largeRecords } from './large-data.mjs';
 
 const options = (argv) => batchOptions(argv, { batches: 15, batchMs: 80 });
 
-// Wednesday 2026-08-05, 10:00 local.
-const TODAY = new Date(2026, 7, 5, 10, 0, 0);
-const CATEGORIES = ['学习', '运动', '娱乐', '休息', ''];
-const REPEATS = ['daily', 'weekday', 'weekend', 'once'];
-const DAYS = [undefined, '每天', '工作日', '节假日'];
-const hhmm = (minutes) => `${String(Math.floor(minutes / 60) % 24).padStart(2, '0')}:${String(minutes % 60).padStart(2, '0')}`;
-
-// A plan of `scale` × (100 schedule rows, 50 tasks, 200 reminders, 50 milestones, 20 reading plans).
+// A plan of `scale` × (100 schedule rows, 50 tasks, 200 reminders, 50 milestones, 20 reading
+// plans): the rows of the shared large data set, with more tasks than it has, as editor rows.
 function scaledPlan(scale) {
-  const n = (count) => count * scale;
+  const { schedule, alarms, shortTermMilestones, readingPlans } = largeRecords(scale);
   return {
-    schedule: Array.from({ length: n(100) }, (_, i) => ({
-      time: `${hhmm(300 + i * 7)}-${hhmm(306 + i * 7)}`, content: `作息 ${i} <&>`, emoji: '📌', type: CATEGORIES[i % 5], day: DAYS[i % 4],
-    })),
-    tasks: Array.from({ length: n(50) }, (_, i) => ({ id: `t${i}`, name: `任务 ${i}`, target: `${i}页`, emoji: '✅' })),
-    // Times in reverse stored order, so the editor's sort has work to do.
-    alarms: Array.from({ length: n(200) }, (_, i) => ({
-      time: hhmm(1380 - i * 3), content: `提醒 ${i} "x"`, enabled: i % 9 !== 0, repeat: REPEATS[i % 4],
-    })),
-    shortTermMilestones: Array.from({ length: n(50) }, (_, i) => ({ date: `2026-${String(8 + (i % 4)).padStart(2, '0')}-${String(1 + (i % 28)).padStart(2, '0')}`, name: `里程碑 ${i}` })),
-    readingPlans: Array.from({ length: n(20) }, (_, i) => ({
-      id: `book${i}`, name: `书 ${i}`, mode: ['pages', 'chapters', 'time'][i % 3], daily: 10, total: i % 5 ? 300 : -300, startDate: '2026-08-01',
-    })),
+    schedule,
+    tasks: Array.from({ length: 50 * scale }, (_, i) => ({ id: `t${i}`, name: `任务 ${i}`, target: `${i}页`, emoji: '✅' })),
+    alarms,
+    shortTermMilestones,
+    readingPlans,
   };
 }
 

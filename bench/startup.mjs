@@ -21,22 +21,31 @@
 // Each pair runs both subjects cold, then both warm; the order of the two alternates pair by pair,
 // so drift over the run hits both alike.
 //
+// With --records large the two subjects are the release app on a profile holding the presets and
+// about a week of ticks (a new user) and on one holding three years of data (bench/large-data.mjs):
+// the cost of a large record set at start-up. Both profiles are written once through the test
+// build (bench/seed-profile.mjs) and put back before every start; "cold" then removes only the
+// cache, since the records are the point.
+//
 // Usage: node bench/startup.mjs [--runs 7] [--settle-ms 5000] [--late-ms 600000]
-//          [--tuning LIST] [--label TEXT] [--max-load N] [--build out/release] [--dist dist]
+//          [--records large] [--tuning LIST] [--label TEXT] [--max-load N]
+//          [--build out/release] [--test-build out/test] [--dist dist]
 //   --tuning  changes the app's web view set-up for this run (see bench/load-probe.cpp), so
 //             that one knob can be measured at a time: e.g. set.enable-webgl=false
 //   (starts its own desktop session through scripts/with-desktop-session.sh when needed)
-import { spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, existsSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { cpus, loadavg } from 'node:os';
 import path from 'node:path';
-import { performance } from 'node:perf_hooks';
 import { fileURLToPath } from 'node:url';
-import { processTree, sessionProcesses, treePss } from './tree-pss.mjs';
+import { inDesktopSession, sleep, startOnce } from './app-start.mjs';
+import { largeRecords, presetRecords, storageEntries } from './large-data.mjs';
+import { seedProfile } from './seed-profile.mjs';
 import { median } from './report.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
-const GOALS = { time: 1.0, pss: 0.75 };
+// Against the bare window: faster and lighter. Three years of records against the presets: a
+// start at most half as long again.
+const GOALS = { bare: { time: 1.0, pss: 0.75 }, records: { time: 1.5 } };
 
 function options(argv) {
   const o = {
@@ -44,9 +53,11 @@ function options(argv) {
     settleMs: 5000,
     lateMs: 0,
     tuning: '',
+    records: '',
     label: '',
     maxLoad: 0,
     build: path.join(root, 'out/release'),
+    testBuild: path.join(root, 'out/test'),
     dist: path.join(root, 'dist'),
   };
   for (let i = 0; i < argv.length; i += 2) {
@@ -56,183 +67,18 @@ function options(argv) {
     else if (flag === '--settle-ms') o.settleMs = Number(value);
     else if (flag === '--late-ms') o.lateMs = Number(value);
     else if (flag === '--tuning') o.tuning = value;
+    else if (flag === '--records') o.records = value;
     else if (flag === '--max-load') o.maxLoad = Number(value);
     else if (flag === '--label') o.label = value;
     else if (flag === '--build') o.build = path.resolve(value);
+    else if (flag === '--test-build') o.testBuild = path.resolve(value);
     else if (flag === '--dist') o.dist = path.resolve(value);
     else throw new Error(`unknown option ${flag}`);
   }
   if (!(o.runs >= 1)) throw new Error('--runs must be at least 1');
+  if (!['', 'large'].includes(o.records)) throw new Error('--records takes only "large"');
   if (o.lateMs && !(o.lateMs > o.settleMs)) throw new Error('--late-ms must be above --settle-ms');
   return o;
-}
-
-// --- process tree and memory -------------------------------------------------------------
-
-// Pss, and the pages no other process maps (Private_Clean + Private_Dirty), in KiB.
-function memoryKiB(pid) {
-  try {
-    const text = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
-    const field = (name) => Number(new RegExp(`^${name}:\\s+(\\d+) kB`, 'm').exec(text)?.[1] ?? 0);
-    return { pss: field('Pss'), uss: field('Private_Clean') + field('Private_Dirty') };
-  } catch {
-    return { pss: 0, uss: 0 };
-  }
-}
-
-// User + system CPU time of the whole tree so far, in ms (10 ms steps): on a loaded machine the
-// wall time to the painted view mostly measures waiting for a core, the CPU time far less so.
-const CLOCK_TICKS = 100;
-function cpuMsOfTree(rootPid) {
-  let ticks = 0;
-  for (const pid of processTree(rootPid)) {
-    try {
-      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      ticks += Number(fields[11]) + Number(fields[12]); // utime, stime
-    } catch {
-      // gone
-    }
-  }
-  return (ticks * 1000) / CLOCK_TICKS;
-}
-
-function commandName(pid) {
-  try {
-    return readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
-  } catch {
-    return '?';
-  }
-}
-
-// Shared pages are split among every process that maps them, so WebKit processes outside the
-// measured tree (another program's web view) lower its PSS. They are counted to flag such runs.
-function otherWebKitProcesses(tree) {
-  const inTree = new Set(tree);
-  return readdirSync('/proc').filter(
-    (name) => /^\d+$/.test(name) && !inTree.has(Number(name)) && /^WebKit/.test(commandName(name)),
-  ).length;
-}
-
-// PSS per process group: the session PSS of tree-pss.mjs (the kernel's Pss where page tables
-// cannot be read), beside the kernel's own Pss and the tree's private pages (for the record).
-function memoryOfTree(rootPid) {
-  const tree = processTree(rootPid);
-  const company = sessionProcesses();
-  const own = company ? treePss(tree, company) : null;
-  const parts = {};
-  let total = 0;
-  let kernel = 0;
-  let private_ = 0;
-  for (const pid of tree) {
-    const { pss, uss } = memoryKiB(pid);
-    const kib = own ? own.get(pid) : pss;
-    const name = pid === rootPid ? 'ui' : commandName(pid);
-    const group = /WebKitWebProces/.test(name)
-      ? 'web'
-      : /WebKitNetworkPr/.test(name)
-        ? 'network'
-        : /^(bwrap|xdg-dbus-proxy)$/.test(name)
-          ? 'sandbox'
-          : name;
-    parts[group] = (parts[group] ?? 0) + kib;
-    total += kib;
-    kernel += pss;
-    private_ += uss;
-  }
-  return {
-    totalKiB: total,
-    sessionPss: own !== null,
-    kernelKiB: kernel,
-    privateKiB: private_,
-    parts,
-    otherWebKit: otherWebKitProcesses(tree),
-  };
-}
-
-// --- one start --------------------------------------------------------------------------
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-const wallMs = () => performance.timeOrigin + performance.now();
-
-function alive(pid) {
-  try {
-    process.kill(pid, 0);
-    return true;
-  } catch {
-    return false;
-  }
-}
-
-async function stopTree(child, tree) {
-  if (child.exitCode === null && child.signalCode === null) {
-    const exited = new Promise((resolve) => child.once('exit', resolve));
-    child.kill('SIGTERM');
-    await Promise.race([exited, sleep(5000)]);
-    if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
-  }
-  // The web and network processes end with the UI process; give them a moment, then insist.
-  for (let i = 0; i < 50 && tree.some(alive); i += 1) await sleep(100);
-  for (const pid of tree.filter(alive)) {
-    try {
-      process.kill(pid, 'SIGKILL');
-    } catch {
-      // already gone
-    }
-  }
-}
-
-function removeProfile(subject) {
-  for (const dir of subject.profile) rmSync(dir, { recursive: true, force: true });
-}
-
-async function startOnce(subject, { cold, settleMs, lateMs = 0 }) {
-  if (cold) removeProfile(subject);
-  const load1 = loadavg()[0];
-  const startedWall = wallMs();
-  const startedUs = process.hrtime.bigint() / 1000n; // CLOCK_MONOTONIC, as g_get_monotonic_time
-  const child = spawn(subject.command, subject.args, {
-    env: { ...process.env, ...subject.env },
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
-  const seen = {};
-  const painted = new Promise((resolve, reject) => {
-    let buffer = '';
-    child.stdout.on('data', (chunk) => {
-      buffer += chunk;
-      for (const line of buffer.split('\n').slice(0, -1)) {
-        const m = /^(load-finished|today-painted) (\S+) (\S+)/.exec(line);
-        if (!m || m[3] !== subject.uri) continue;
-        if (m[1] === 'load-finished') seen.loadedMs = Number(BigInt(m[2]) - startedUs) / 1000;
-        else {
-          seen.cpuMs = cpuMsOfTree(child.pid);
-          resolve(Number(m[2]));
-        }
-      }
-      buffer = buffer.slice(buffer.lastIndexOf('\n') + 1);
-    });
-    child.once('exit', (code, signal) =>
-      reject(new Error(`${subject.name} exited (${code ?? signal}) before the Today view was painted`)),
-    );
-    const timer = setTimeout(() => reject(new Error(`${subject.name} did not paint ${subject.uri} in 60 s`)), 60000);
-    child.once('exit', () => clearTimeout(timer));
-  });
-  let paintedWall;
-  try {
-    paintedWall = await painted;
-  } catch (error) {
-    await stopTree(child, processTree(child.pid));
-    throw error;
-  }
-  await sleep(paintedWall + settleMs - wallMs());
-  const memory = memoryOfTree(child.pid);
-  let late = null;
-  if (lateMs) {
-    await sleep(paintedWall + lateMs - wallMs());
-    late = memoryOfTree(child.pid);
-  }
-  await stopTree(child, processTree(child.pid));
-  return { cold, load1, paintedMs: paintedWall - startedWall, cpuMs: seen.cpuMs, loadedMs: seen.loadedMs, ...memory, late };
 }
 
 // --- the run ----------------------------------------------------------------------------
@@ -250,6 +96,34 @@ function subjects(o) {
     path.join(process.env.XDG_DATA_HOME, name),
     path.join(process.env.XDG_CACHE_HOME, name),
   ];
+  const app = (name, env, profileName) => ({
+    name,
+    command: need(path.join(o.build, 'host/gtk/qingribu'), build),
+    args: [],
+    env: {
+      LD_PRELOAD: need(path.join(o.build, 'bench/libload-probe.so'), build),
+      QINGRIBU_BENCH_TUNING: o.tuning,
+      ...env,
+    },
+    uri: 'app://qingribu/index.html',
+    profile: profile(profileName),
+  });
+  if (o.records) {
+    need(path.join(o.testBuild, 'host/gtk/qingribu'), 'run scripts/build.sh test (it writes the records)');
+    return ['presets', 'large'].map((name) => {
+      const home = path.join(process.env.QINGRIBU_SESSION_DIR, 'records', name);
+      const [data, cache, seed] = ['data', 'cache', 'seed'].map((dir) => path.join(home, dir));
+      return {
+        ...app(name, { XDG_DATA_HOME: data, XDG_CACHE_HOME: cache }, 'com.qingribu.app'),
+        home,
+        prepare(cold) {
+          rmSync(data, { recursive: true, force: true });
+          cpSync(seed, data, { recursive: true });
+          if (cold) rmSync(cache, { recursive: true, force: true });
+        },
+      };
+    });
+  }
   return [
     {
       name: 'bare',
@@ -259,17 +133,7 @@ function subjects(o) {
       uri: `file://${path.join(o.dist, 'index.html')}`,
       profile: profile('qingribu-bench-bare'),
     },
-    {
-      name: 'qingribu',
-      command: need(path.join(o.build, 'host/gtk/qingribu'), build),
-      args: [],
-      env: {
-        LD_PRELOAD: need(path.join(o.build, 'bench/libload-probe.so'), build),
-        QINGRIBU_BENCH_TUNING: o.tuning,
-      },
-      uri: 'app://qingribu/index.html',
-      profile: profile('com.qingribu.app'),
-    },
+    app('qingribu', {}, 'com.qingribu.app'),
   ];
 }
 
@@ -290,20 +154,21 @@ function describe(r) {
 // One row: medians of both subjects, the ratio of the medians and the median of the pair ratios.
 function row(label, pairs, pick, unit, goal) {
   if (!pairs.length) return `| ${label} | – | – | – | – | no pairs |`;
-  const bare = pairs.map(([b]) => pick(b));
-  const app = pairs.map(([, a]) => pick(a));
-  const ratio = median(app) / median(bare);
-  const pairRatio = median(app.map((a, i) => a / bare[i]));
+  const base = pairs.map(([b]) => pick(b));
+  const other = pairs.map(([, a]) => pick(a));
+  const ratio = median(other) / median(base);
+  const pairRatio = median(other.map((a, i) => a / base[i]));
   const fmt = (x) => (unit === 'ms' ? `${x.toFixed(0)} ms` : `${x.toFixed(1)} MiB`);
   const verdict = goal === undefined ? '' : `≤ ${goal.toFixed(2)} ${ratio <= goal ? 'met' : 'MISSED'}`;
-  return `| ${label} | ${fmt(median(bare))} | ${fmt(median(app))} | ${ratio.toFixed(3)} | ${pairRatio.toFixed(3)} | ${verdict} |`;
+  return `| ${label} | ${fmt(median(base))} | ${fmt(median(other))} | ${ratio.toFixed(3)} | ${pairRatio.toFixed(3)} | ${verdict} |`;
 }
 
-function table(o, results, loads) {
+function table(o, [baseline, subject], results, loads) {
+  const goals = o.records ? GOALS.records : GOALS.bare;
   const pairsOf = (cold) => {
-    const bare = results.bare.filter((r) => r.cold === cold);
-    const app = results.qingribu.filter((r) => r.cold === cold);
-    return bare.map((b, i) => [b, app[i]]);
+    const base = results[baseline].filter((r) => r.cold === cold);
+    const other = results[subject].filter((r) => r.cold === cold);
+    return base.map((b, i) => [b, other[i]]);
   };
   // The kernel's Pss only from pairs no other program's WebKit processes disturbed.
   const clean = (pairs, late = false) =>
@@ -312,22 +177,22 @@ function table(o, results, loads) {
   const warm = pairsOf(false);
   const settle = `${o.settleMs / 1000} s`;
   const late = o.lateMs ? `${+(o.lateMs / 60000).toFixed(1)} min` : null;
-  const session = results.bare.every((r) => r.sessionPss && (!r.late || r.late.sessionPss));
+  const session = results[baseline].every((r) => r.sessionPss && (!r.late || r.late.sessionPss));
   const pss = session ? 'PSS' : "PSS (kernel's, page tables unreadable)";
   const kernelRow = (label, pairs, pick, isLate = false) => {
     const kept = clean(pairs, isLate);
     return session && row(`  kernel's Pss, ${label} (${kept.length} undisturbed pairs)`, kept, pick, 'MiB');
   };
   const lines = [
-    `| ${o.label || o.tuning || 'as built'} | bare | qingribu | ratio | pair ratio | goal |`,
+    `| ${o.label || o.tuning || 'as built'} | ${baseline} | ${subject} | ratio | pair ratio | goal |`,
     '|---|---|---|---|---|---|',
-    row('start → Today painted, cold', cold, (r) => r.paintedMs, 'ms', GOALS.time),
-    row('start → Today painted, warm', warm, (r) => r.paintedMs, 'ms', GOALS.time),
+    row('start → Today painted, cold', cold, (r) => r.paintedMs, 'ms', goals.time),
+    row('start → Today painted, warm', warm, (r) => r.paintedMs, 'ms', goals.time),
     row('  CPU time of the tree to painted, cold', cold, (r) => r.cpuMs, 'ms'),
     row('  CPU time of the tree to painted, warm', warm, (r) => r.cpuMs, 'ms'),
     row('  start → loaded, warm', warm, (r) => r.loadedMs, 'ms'),
-    row(`${pss} ${settle} after painted, cold`, cold, (r) => mib(r.totalKiB), 'MiB', GOALS.pss),
-    row(`${pss} ${settle} after painted, warm`, warm, (r) => mib(r.totalKiB), 'MiB', GOALS.pss),
+    row(`${pss} ${settle} after painted, cold`, cold, (r) => mib(r.totalKiB), 'MiB', goals.pss),
+    row(`${pss} ${settle} after painted, warm`, warm, (r) => mib(r.totalKiB), 'MiB', goals.pss),
     ...['web', 'network', 'ui', 'sandbox'].map((part) =>
       row(`  ${part} process(es), warm`, warm, (r) => mib(r.parts[part] ?? 0), 'MiB'),
     ),
@@ -335,7 +200,7 @@ function table(o, results, loads) {
   ];
   if (late) {
     lines.push(
-      row(`${pss} ${late} after painted, warm`, warm, (r) => mib(r.late.totalKiB), 'MiB', GOALS.pss),
+      row(`${pss} ${late} after painted, warm`, warm, (r) => mib(r.late.totalKiB), 'MiB', goals.pss),
       row(`  web process, ${late}`, warm, (r) => mib(r.late.parts.web ?? 0), 'MiB'),
       kernelRow(late, warm, (r) => mib(r.late.kernelKiB), true),
     );
@@ -347,6 +212,21 @@ function table(o, results, loads) {
       `(min / median / max) on ${cpus().length} CPUs`,
   );
   return lines.filter((line) => line !== false).join('\n');
+}
+
+// Writes each subject's records once (the presets, or three years up to today) into its seed
+// folder, from which every start puts its profile back.
+async function seedRecords(o, list) {
+  const records = { presets: presetRecords({ today: new Date() }), large: largeRecords(1, { today: new Date() }) };
+  for (const subject of list) {
+    console.log(`writing the ${subject.name} records through the test build`);
+    await seedProfile({
+      binary: path.join(o.testBuild, 'host/gtk/qingribu'),
+      dataHome: path.join(subject.home, 'seed'),
+      cacheHome: path.join(subject.home, 'cache'),
+      entries: storageEntries(records[subject.name]),
+    });
+  }
 }
 
 // Other people's builds come and go on a shared machine: with --max-load, each pair waits (up to
@@ -361,9 +241,10 @@ async function quieter(maxLoad) {
 
 async function main() {
   const o = options(process.argv.slice(2));
-  const [bare, app] = subjects(o);
-  const results = { bare: [], qingribu: [] };
+  const [baseline, subject] = subjects(o);
+  const results = { [baseline.name]: [], [subject.name]: [] };
   const loads = [];
+  if (o.records) await seedRecords(o, [baseline, subject]);
 
   const [load1] = loadavg();
   if (load1 > cpus().length) {
@@ -371,44 +252,30 @@ async function main() {
   }
   if (o.tuning) console.log(`app tuning for this run: ${o.tuning}`);
   console.log('warm-up: one unmeasured start of each (file cache, fontconfig and GStreamer caches)');
-  await startOnce(bare, { cold: true, settleMs: 500 });
-  await startOnce(app, { cold: true, settleMs: 500 });
+  await startOnce(baseline, { cold: true, settleMs: 500 });
+  await startOnce(subject, { cold: true, settleMs: 500 });
 
   for (let i = 0; i < o.runs; i += 1) {
     await quieter(o.maxLoad);
-    const order = i % 2 ? [app, bare] : [bare, app];
+    const order = i % 2 ? [subject, baseline] : [baseline, subject];
     for (const cold of [true, false]) {
-      for (const subject of order) {
-        const r = await startOnce(subject, { cold, settleMs: o.settleMs, lateMs: cold ? 0 : o.lateMs });
-        results[subject.name].push(r);
+      for (const one of order) {
+        const r = await startOnce(one, { cold, settleMs: o.settleMs, lateMs: cold ? 0 : o.lateMs });
+        results[one.name].push(r);
         loads.push(r.load1);
-        console.log(`pair ${i + 1} ${subject.name.padEnd(8)} ${cold ? 'cold' : 'warm'}  ${describe(r)}`);
+        console.log(`pair ${i + 1} ${one.name.padEnd(8)} ${cold ? 'cold' : 'warm'}  ${describe(r)}`);
       }
     }
   }
 
-  const text = table(o, results, loads);
+  const text = table(o, [baseline.name, subject.name], results, loads);
   console.log(`\n${text}`);
 
   mkdirSync(path.join(root, 'artifacts'), { recursive: true });
-  const slug = (o.label || o.tuning || 'as-built').replace(/[^a-z0-9.=-]+/gi, '_').slice(0, 80);
+  const slug = (o.label || o.tuning || (o.records ? `records-${o.records}` : 'as-built')).replace(/[^a-z0-9.=-]+/gi, '_').slice(0, 80);
   const out = path.join(root, `artifacts/bench-startup-${slug}.json`);
   writeFileSync(out, JSON.stringify({ options: o, results, loads, goals: GOALS, table: text }, null, 2));
   console.log(`\nall figures: ${path.relative(root, out)}`);
 }
 
-if (!process.env.QINGRIBU_SESSION_DIR) {
-  // Measure on a private display and bus, never on the user's desktop.
-  const self = fileURLToPath(import.meta.url);
-  const r = spawnSync(
-    path.join(root, 'scripts/with-desktop-session.sh'),
-    [process.execPath, self, ...process.argv.slice(2)],
-    { stdio: 'inherit' },
-  );
-  process.exit(r.status ?? 1);
-} else {
-  main().catch((error) => {
-    console.error(`startup bench: ${error.message}`);
-    process.exit(1);
-  });
-}
+inDesktopSession(import.meta.url, main, 'startup bench');

@@ -66,14 +66,16 @@ async function main() {
     prepare() {}, // the records were written straight into the profile
   };
 
-  // Seeding and starting take under two minutes: reminders from then on, one more than needed.
-  const firstDue = new Date(Math.ceil((Date.now() + 120000) / 60000) * 60000);
+  // Reminders from the next minute on, so one is due in the first measured minute too (the first
+  // tone and notification cost a few MiB once); those due while the records are written fire in
+  // the writing window. Writing and starting take under two minutes, hence the spare ones.
+  const firstDue = new Date(Math.ceil((Date.now() + 1000) / 60000) * 60000);
   console.log(`writing three years of records, reminders every minute from ${hhmm(firstDue)}`);
   await seedProfile({
     binary: path.join(o.testBuild, 'host/gtk/qingribu'),
     dataHome: subject.env.XDG_DATA_HOME,
     cacheHome: subject.env.XDG_CACHE_HOME,
-    entries: storageEntries(recordsWithMinuteReminders(firstDue, o.minutes + 2)),
+    entries: storageEntries(recordsWithMinuteReminders(firstDue, o.minutes + 4)),
   });
   const notifiedBefore = (await notifications()).length;
 

@@ -1,18 +1,14 @@
 // Start-up: runs once, after the document has been parsed. The order matters: state before wiring,
 // wiring before the first draw, the guide after the header, the texts last but the tour.
 import { installErrorLogger } from './foundation/error-logger.js';
-import { todayString } from './foundation/dates.js';
 import { loadRecords } from './records/persist.js';
 import { wireNavigation } from './shell/views.js';
 import { registerViews } from './register-views.js';
 import { applyTextTable } from './shell/text-apply.js';
-import { renderDateBadge, tickClock } from './header/date-badge.js';
-import { renderSubtitle } from './header/subtitle.js';
-import { renderCategoryBadges } from './header/category-badges.js';
-import { applyTheme, renderThemeButtons, storedThemeId, wireThemeButtons } from './header/theme-buttons.js';
-import { renderToday } from './daily/today-view.js';
+import { tickClock } from './header/date-badge.js';
+import { wireThemeButtons } from './header/theme-buttons.js';
+import { drawFirstView } from './first-draw.js';
 import { wireTodayView } from './daily/today-wiring.js';
-import { renderCheck } from './daily/check-view.js';
 import { wireCheckIn } from './daily/check-wiring.js';
 import { printModules } from './daily/print-modules.js';
 import { startAlarmTicker } from './reminders/alarm-ticker.js';
@@ -21,7 +17,7 @@ import { wireDataCard } from './data/data-card-wiring.js';
 import { wireUpdateCheck } from './data/update-wiring.js';
 import { openGuideWhenUnnamed, wireGuide } from './onboarding/guide-wiring.js';
 import { wireTour } from './onboarding/tour-wiring.js';
-import { initTimer, renderTimer, wireTimer } from './timer/timer-wiring.js';
+import { initTimer, wireTimer } from './timer/timer-wiring.js';
 import { wireReading } from './reading/reading-wiring.js';
 import { wireSettingsPage } from './settings/wire-settings.js';
 
@@ -55,22 +51,9 @@ wireDataCard();
 wireUpdateCheck();
 wireSettingsPage();
 
-// 5. Header and the first view.
-renderDateBadge();
+// 5–7. Header and the first view, the stored theme, the timer display; then the clock's tick.
+drawFirstView();
 setInterval(tickClock, CLOCK_TICK_MS);
-const readDate = document.getElementById('readDate');
-if (readDate) readDate.value = todayString();
-renderToday();
-renderSubtitle();
-renderCategoryBadges();
-renderThemeButtons();
-
-// 6. The stored theme, when there is one.
-const themeId = storedThemeId();
-if (themeId !== null) applyTheme(themeId);
-
-// 7. Timer display.
-renderTimer();
 
 // 8. Theme buttons and navigation, each one listener on the whole document.
 wireThemeButtons();

@@ -17,6 +17,7 @@ import { emptyDownloads, sessionPaths, waitFor } from '../tests/e2e/helpers/sess
 import { exportText } from '../page/data/export-file.js';
 import { IMPORT_DONE } from '../page/data/import-settings.js';
 import { inDesktopSession } from './app-start.mjs';
+import { startOnRecords } from './seed-profile.mjs';
 import { largeRecords, presetRecords, storageEntries } from './large-data.mjs';
 import { median, table } from './report.mjs';
 
@@ -112,26 +113,6 @@ async function measureInPage({ reps, tabs, importText, importName, doneText }) {
   return { times, drawn };
 }
 
-// Local storage holds exactly the set; the page is loaded again and starts on it.
-async function startOnSet(driver, entries) {
-  await evaluate(
-    driver,
-    (list) => {
-      localStorage.clear();
-      for (const [key, text] of list) localStorage.setItem(key, text);
-    },
-    entries,
-  );
-  await driver.navigate().refresh();
-  await waitFor(
-    async () =>
-      (await driver.executeScript(
-        "return document.readyState === 'complete' && performance.getEntriesByName('qingribu:painted').length > 0",
-      )) === true,
-    { timeoutMs: 60000, what: 'the page to start on the data set and paint' },
-  );
-}
-
 // The host writes each export into Downloads under a name of its own: wait until every one has
 // the whole text, and check that it is the file the import is given.
 async function checkDownloads(expected, count) {
@@ -174,7 +155,7 @@ async function main() {
       // Each round starts with another set, so a set is not always the one after a reload of the same.
       const order = names.map((_, i) => names[(i + round) % names.length]);
       for (const name of order) {
-        await startOnSet(app.driver, prepared[name].entries);
+        await startOnRecords(app.driver, prepared[name].entries);
         const { times, drawn } = await evaluate(app.driver, measureInPage, {
           reps,
           tabs: TABS,

@@ -9,7 +9,27 @@ import { createSession, startWebDriver } from '../tests/e2e/helpers/webdriver.mj
 const pageReady = async (driver) =>
   (await driver.executeScript('return document.readyState')) === 'complete' && (await driver.getCurrentUrl()) === APP_URL;
 
-// Stores `entries` ([[key, text], …]) as the whole local storage of the profile whose data and
+// Local storage holds exactly `entries` ([[key, text], …]); the page is loaded again, starts on
+// them and paints its Today view.
+export async function startOnRecords(driver, entries) {
+  await evaluate(
+    driver,
+    (list) => {
+      localStorage.clear();
+      for (const [key, text] of list) localStorage.setItem(key, text);
+    },
+    entries,
+  );
+  await driver.navigate().refresh();
+  await waitFor(
+    async () =>
+      (await pageReady(driver)) &&
+      (await driver.executeScript("return performance.getEntriesByName('qingribu:painted').length > 0")) === true,
+    { timeoutMs: 60000, what: 'the page to start on the stored records and paint' },
+  );
+}
+
+// Stores `entries` as the whole local storage of the profile whose data and
 // cache live under `dataHome` and `cacheHome` (both emptied first), with the test build `binary`.
 export async function seedProfile({ binary, dataHome, cacheHome, entries }) {
   for (const dir of [dataHome, cacheHome]) {
@@ -24,17 +44,7 @@ export async function seedProfile({ binary, dataHome, cacheHome, entries }) {
   try {
     const driver = await createSession(webDriver.url, binary, ['--automation']);
     await waitFor(() => pageReady(driver), { timeoutMs: 30000, what: `the seeding window to load ${APP_URL}` });
-    await evaluate(
-      driver,
-      (list) => {
-        localStorage.clear();
-        for (const [key, text] of list) localStorage.setItem(key, text);
-      },
-      entries,
-    );
-    // Loaded again, the page starts on these records; what it then holds is what was written.
-    await driver.navigate().refresh();
-    await waitFor(() => pageReady(driver), { timeoutMs: 30000, what: 'the seeding window to load again' });
+    await startOnRecords(driver, entries);
     const stored = await evaluate(driver, (keys) => keys.map((key) => localStorage.getItem(key)), entries.map(([key]) => key));
     const differ = entries.filter(([key, text], i) => stored[i] !== text).map(([key]) => key);
     if (differ.length) throw new Error(`the page changed the seeded records: ${differ.join(', ')}`);

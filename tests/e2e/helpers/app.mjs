@@ -111,7 +111,8 @@ async function startWithProfile(driver, profile) {
  * Starts the app; returns a handle with the WebDriver `driver`, `restart()` (close the process and
  * start it again on the same profile, as a user would), `signalAndRestart(signal, justBefore)`
  * (run `justBefore(driver)`, send the app's process the signal at once, wait for it and its web
- * processes to end, start it again; gives back what `justBefore` gave) and `close()`. With
+ * processes to end, start it again; gives back what `justBefore` gave), `closeWindowAndRestart`
+ * (the same with the window closed), `processes()` and `close()`. With
  * `profile`, that record is stored before the tests begin (the welcome guide opens on every start
  * without a name).
  */
@@ -126,6 +127,23 @@ export async function launchApp({ profile } = {}) {
       await current.webDriver.stop();
     }
   };
+  // Runs `justBefore(driver)`, then `end(pid)` at once; waits for the app and its web processes
+  // to end, and starts it again on the same profile. Gives back what `justBefore` gave.
+  const endAndRestart = async (justBefore, end, what) => {
+    const pid = await hostPid(current.webDriver);
+    const tree = [pid, ...(await descendants(pid))];
+    const result = await justBefore(current.driver);
+    await end(pid);
+    // The web and network processes finish their own shutdown after the app has gone; the
+    // driver is stopped (which ends its whole process group) only once they have.
+    await waitFor(() => tree.every((p) => !isRunning(p)), {
+      timeoutMs: 15000,
+      what: `the app and its web processes to end after ${what}`,
+    });
+    await current.webDriver.stop();
+    current = await startOnce();
+    return result;
+  };
   return {
     get driver() {
       return current.driver;
@@ -134,20 +152,18 @@ export async function launchApp({ profile } = {}) {
       await stop();
       current = await startOnce();
     },
-    async signalAndRestart(signal, justBefore = async () => undefined) {
+    /** The app's process id and those of its web, network and helper processes. */
+    async processes() {
       const pid = await hostPid(current.webDriver);
-      const tree = [pid, ...(await descendants(pid))];
-      const result = await justBefore(current.driver);
-      process.kill(pid, signal);
-      // The web and network processes finish their own shutdown after the app has gone; the
-      // driver is stopped (which ends its whole process group) only once they have.
-      await waitFor(() => tree.every((p) => !isRunning(p)), {
-        timeoutMs: 15000,
-        what: `the app and its web processes to end after ${signal}`,
-      });
-      await current.webDriver.stop();
-      current = await startOnce();
-      return result;
+      return { host: pid, below: await descendants(pid) };
+    },
+    signalAndRestart(signal, justBefore = async () => undefined) {
+      return endAndRestart(justBefore, (pid) => process.kill(pid, signal), signal);
+    },
+    /** Like signalAndRestart, but the window is closed, as its close button does. */
+    closeWindowAndRestart(justBefore = async () => undefined) {
+      // The reply may never come once the app has gone; the app's ending is what is awaited.
+      return endAndRestart(justBefore, () => void current.driver.close().catch(() => undefined), 'the window was closed');
     },
     close: stop,
   };

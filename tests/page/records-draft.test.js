@@ -1,6 +1,7 @@
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { installDom } from './helpers/dom-env.js';
+import { keysWrittenBy } from './helpers/storage-writes.js';
 import { AppState } from '../../page/records/app-state.js';
 import { STORAGE_KEYS } from '../../page/records/keys.js';
 import { changeEverywhere, commitDraft, discardDraft, getDraft, shownRecords, snapshotDraft } from '../../page/records/draft.js';
@@ -23,18 +24,7 @@ test('commit copies the draft into the records and stores the members in the ord
   const draft = snapshotDraft();
   draft.schedule.push({ time: '09:00-10:00', content: '读书' });
   draft.profile.name = '小明';
-  const written = [];
-  const proto = Object.getPrototypeOf(localStorage);
-  const setItem = proto.setItem;
-  proto.setItem = function (key, value) {
-    written.push(key);
-    return setItem.call(this, key, value);
-  };
-  try {
-    commitDraft(['schedule', 'profile']);
-  } finally {
-    proto.setItem = setItem;
-  }
+  const written = keysWrittenBy(() => commitDraft(['schedule', 'profile']));
   assert.deepEqual(written, [STORAGE_KEYS.schedule, STORAGE_KEYS.profile]);
   assert.deepEqual(AppState.profile, { name: '小明' });
   assert.equal(AppState.schedule.length, 2);

@@ -37,19 +37,4 @@ export function stored(member) {
   return text === null ? undefined : JSON.parse(text);
 }
 
-// Keys written to local storage while `fn` runs, in order.
-export function keysWrittenBy(fn) {
-  const written = [];
-  const proto = Object.getPrototypeOf(localStorage);
-  const setItem = proto.setItem;
-  proto.setItem = function (key, value) {
-    written.push(key);
-    return setItem.call(this, key, value);
-  };
-  try {
-    fn();
-  } finally {
-    proto.setItem = setItem;
-  }
-  return written;
-}
+export { keysWrittenBy } from './storage-writes.js';

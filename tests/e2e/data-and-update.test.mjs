@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { By } from 'selenium-webdriver';
-import { APP_URL, evaluate, launchApp } from './helpers/app.mjs';
+import { APP_URL, evaluate, launchApp, replaceStorage, storageItems } from './helpers/app.mjs';
 import { downloadedFiles, emptyDownloads, openedLinks, readDownload, waitFor } from './helpers/session.mjs';
 import { createUpdateService } from '../../tools/update-service/server.mjs';
 
@@ -45,7 +45,7 @@ describe('data and update cards in the window', () => {
     await new Promise((resolve) => service.listen(0, '127.0.0.1', resolve));
     app = await launchApp();
     // The session's profile folder is shared by every test file: leave its storage as found.
-    storageBefore = await evaluate(app.driver, () => ({ ...localStorage }));
+    storageBefore = await storageItems(app.driver);
     await evaluate(
       app.driver,
       (keys, records) => {
@@ -62,10 +62,7 @@ describe('data and update cards in the window', () => {
   });
   after(async () => {
     if (app && storageBefore) {
-      await evaluate(app.driver, (items) => {
-        localStorage.clear();
-        for (const [key, value] of Object.entries(items)) localStorage.setItem(key, value);
-      }, storageBefore);
+      await replaceStorage(app.driver, Object.entries(storageBefore));
     }
     await app?.close();
     service?.close();

@@ -10,8 +10,9 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { By } from 'selenium-webdriver';
-import { APP_URL, evaluate, launchApp } from './helpers/app.mjs';
+import { APP_URL, evaluate, launchApp, replaceStorage, storageItems } from './helpers/app.mjs';
 import { openedLinks, waitFor } from './helpers/session.mjs';
+import { centred, typeInto } from './helpers/typing.mjs';
 import { createUpdateService } from '../../tools/update-service/server.mjs';
 import { PAYLOADS as CORPUS, RUN } from '../fixtures/hostile-texts.js';
 
@@ -23,18 +24,6 @@ const PAYLOADS = [
   '<iframe src="javascript:parent.__pwned=1"></iframe>',
 ];
 const FIELDS = ['#pfName', '#setSchedule .s-content', '#setTasks [data-tfield="name"]'];
-
-// Scrolls the element to the middle of the window, clear of the fixed header, and returns it.
-async function centred(driver, selector) {
-  await evaluate(driver, (s) => document.querySelector(s).scrollIntoView({ block: 'center' }), selector);
-  return driver.findElement(By.css(selector));
-}
-
-async function typeInto(driver, selector, text) {
-  const field = await centred(driver, selector);
-  await field.clear();
-  await field.sendKeys(text);
-}
 
 // Whatever injected mark-up could have left or done in the page.
 const injected = (driver) =>
@@ -299,14 +288,11 @@ describe('hostile text in the real window', () => {
     folder = mkdtempSync(path.join(tmpdir(), 'qingribu-e2e-hostile-'));
     app = await launchApp({ profile: { name: '小明' } });
     // The session's profile folder is shared by every test file: leave its storage as found.
-    storageBefore = await evaluate(app.driver, () => ({ ...localStorage }));
+    storageBefore = await storageItems(app.driver);
   });
   after(async () => {
     if (app && storageBefore) {
-      await evaluate(app.driver, (items) => {
-        localStorage.clear();
-        for (const [key, value] of Object.entries(items)) localStorage.setItem(key, value);
-      }, storageBefore);
+      await replaceStorage(app.driver, Object.entries(storageBefore));
     }
     await app?.close();
     if (folder) rmSync(folder, { recursive: true, force: true });

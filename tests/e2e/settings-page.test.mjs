@@ -8,6 +8,7 @@ import { after, before, describe, test } from 'node:test';
 import { By, Origin } from 'selenium-webdriver';
 import { evaluate, launchApp } from './helpers/app.mjs';
 import { waitFor } from './helpers/session.mjs';
+import { centred, typeInto } from './helpers/typing.mjs';
 import { saveScreenshot } from './helpers/screenshot.mjs';
 
 
@@ -30,18 +31,6 @@ async function openSettings(driver) {
   await waitFor(async () => evaluate(driver, () => document.querySelectorAll('#setSchedule .sched-row').length > 0), {
     what: 'the schedule editor',
   });
-}
-
-// Scrolls the element to the middle of the window and returns it.
-async function centred(driver, selector) {
-  await evaluate(driver, (s) => document.querySelector(s).scrollIntoView({ block: 'center' }), selector);
-  return driver.findElement(By.css(selector));
-}
-
-async function typeInto(driver, selector, text) {
-  const field = await centred(driver, selector);
-  await field.clear();
-  await field.sendKeys(text);
 }
 
 const stored = (driver, key) => evaluate(driver, (k) => JSON.parse(localStorage.getItem(k)), key);

@@ -48,6 +48,23 @@ export async function evaluate(driver, fn, ...args) {
   return outcome.value ?? null;
 }
 
+/** Everything in the page's local storage, as {key: text}. */
+export function storageItems(driver) {
+  return evaluate(driver, () => ({ ...localStorage }));
+}
+
+/** Local storage holds exactly `entries` ([[key, text], …]) afterwards. */
+export function replaceStorage(driver, entries) {
+  return evaluate(
+    driver,
+    (list) => {
+      localStorage.clear();
+      for (const [key, text] of list) localStorage.setItem(key, text);
+    },
+    entries,
+  );
+}
+
 async function startOnce() {
   const binary = appBinary();
   const webDriver = await startWebDriver();

@@ -2,7 +2,7 @@
 // Today view painted (from the marks that bench/load-probe.cpp or the bare window print), the CPU
 // time of its process tree, and the tree's PSS. Shared by the start-up, scale and memory benches.
 import { spawn, spawnSync } from 'node:child_process';
-import { readdirSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import path from 'node:path';
 import { performance } from 'node:perf_hooks';
@@ -122,6 +122,22 @@ export async function stopTree(child, tree) {
       // already gone
     }
   }
+}
+
+// The release app of the build folder `build`, with the load probe preloaded (it prints the marks
+// that `launch` waits for), started with `env` added to the session's environment.
+export function releaseApp(build, { name = 'qingribu', env = {} } = {}) {
+  const need = (file) => {
+    if (!existsSync(file)) throw new Error(`missing ${file}: run scripts/build.sh release`);
+    return file;
+  };
+  return {
+    name,
+    command: need(path.join(build, 'host/gtk/qingribu')),
+    args: [],
+    env: { LD_PRELOAD: need(path.join(build, 'bench/libload-probe.so')), ...env },
+    uri: 'app://qingribu/index.html',
+  };
 }
 
 // Before a cold start the subject's profile folders go, unless it prepares its own profile

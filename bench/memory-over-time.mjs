@@ -11,7 +11,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { cpus, loadavg } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { inDesktopSession, launch, memoryOfTree, sleep, wallMs } from './app-start.mjs';
+import { inDesktopSession, launch, memoryOfTree, releaseApp, sleep, wallMs } from './app-start.mjs';
 import { largeRecords, storageEntries } from './large-data.mjs';
 import { seedProfile } from './seed-profile.mjs';
 import { table } from './report.mjs';
@@ -54,15 +54,7 @@ async function main() {
   const o = options(process.argv.slice(2));
   const home = path.join(process.env.QINGRIBU_SESSION_DIR, 'records', 'large');
   const subject = {
-    name: 'qingribu',
-    command: path.join(o.build, 'host/gtk/qingribu'),
-    args: [],
-    env: {
-      LD_PRELOAD: path.join(o.build, 'bench/libload-probe.so'),
-      XDG_DATA_HOME: path.join(home, 'data'),
-      XDG_CACHE_HOME: path.join(home, 'cache'),
-    },
-    uri: 'app://qingribu/index.html',
+    ...releaseApp(o.build, { env: { XDG_DATA_HOME: path.join(home, 'data'), XDG_CACHE_HOME: path.join(home, 'cache') } }),
     prepare() {}, // the records were written straight into the profile
   };
 

@@ -2,7 +2,7 @@
 // build can then start on it. The test build stores them through WebDriver: local storage is the
 // engine's own database, written only by the engine.
 import { mkdirSync, rmSync } from 'node:fs';
-import { APP_URL, evaluate } from '../tests/e2e/helpers/app.mjs';
+import { APP_URL, evaluate, replaceStorage } from '../tests/e2e/helpers/app.mjs';
 import { waitFor } from '../tests/e2e/helpers/session.mjs';
 import { createSession, startWebDriver } from '../tests/e2e/helpers/webdriver.mjs';
 
@@ -12,14 +12,7 @@ const pageReady = async (driver) =>
 // Local storage holds exactly `entries` ([[key, text], …]); the page is loaded again, starts on
 // them and paints its Today view.
 export async function startOnRecords(driver, entries) {
-  await evaluate(
-    driver,
-    (list) => {
-      localStorage.clear();
-      for (const [key, text] of list) localStorage.setItem(key, text);
-    },
-    entries,
-  );
+  await replaceStorage(driver, entries);
   await driver.navigate().refresh();
   await waitFor(
     async () =>

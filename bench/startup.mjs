@@ -37,7 +37,7 @@ import { cpSync, existsSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { cpus, loadavg } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { inDesktopSession, sleep, startOnce } from './app-start.mjs';
+import { inDesktopSession, releaseApp, sleep, startOnce } from './app-start.mjs';
 import { largeRecords, presetRecords, storageEntries } from './large-data.mjs';
 import { seedProfile } from './seed-profile.mjs';
 import { median } from './report.mjs';
@@ -97,15 +97,7 @@ function subjects(o) {
     path.join(process.env.XDG_CACHE_HOME, name),
   ];
   const app = (name, env, profileName) => ({
-    name,
-    command: need(path.join(o.build, 'host/gtk/qingribu'), build),
-    args: [],
-    env: {
-      LD_PRELOAD: need(path.join(o.build, 'bench/libload-probe.so'), build),
-      QINGRIBU_BENCH_TUNING: o.tuning,
-      ...env,
-    },
-    uri: 'app://qingribu/index.html',
+    ...releaseApp(o.build, { name, env: { QINGRIBU_BENCH_TUNING: o.tuning, ...env } }),
     profile: profile(profileName),
   });
   if (o.records) {

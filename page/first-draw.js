@@ -4,7 +4,8 @@ import { todayString } from './foundation/dates.js';
 import { renderDateBadge } from './header/date-badge.js';
 import { renderSubtitle } from './header/subtitle.js';
 import { renderCategoryBadges } from './header/category-badges.js';
-import { applyTheme, renderThemeButtons, storedThemeId } from './header/theme-buttons.js';
+import { applyTheme, renderThemeButtons } from './header/theme-buttons.js';
+import { storedThemeId } from './records/persist.js';
 import { renderToday } from './daily/today-view.js';
 import { renderTimer } from './timer/timer-wiring.js';
 

@@ -3,6 +3,7 @@
 import { installErrorLogger } from './foundation/error-logger.js';
 import { loadRecords } from './records/persist.js';
 import { wireNavigation } from './shell/views.js';
+import { toastUnsavedChanges } from './shell/unsaved-toast.js';
 import { registerViews } from './register-views.js';
 import { applyTextTable } from './shell/text-apply.js';
 import { tickClock } from './header/date-badge.js';
@@ -27,8 +28,9 @@ performance.mark('qingribu:start');
 
 const CLOCK_TICK_MS = 1000;
 
-// 1. Uncaught errors go to the console.
+// 1. Uncaught errors go to the console; changes that storage refused, to a toast.
 installErrorLogger();
+toastUnsavedChanges();
 
 // The views and the header's renderers, before anything draws or redraws.
 registerViews();

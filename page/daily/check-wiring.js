@@ -3,7 +3,7 @@
 import { todayString } from '../foundation/dates.js';
 import { isRecord, readEntry, writeEntry } from '../foundation/record-values.js';
 import { AppState } from '../records/app-state.js';
-import { saveMember } from '../records/persist.js';
+import { update } from '../records/write.js';
 import { redrawAll, redrawView } from '../shell/views.js';
 import { renderTodayCount, renderWeekRecord } from './check-view.js';
 import { keyDatePart } from './milestone-key.js';
@@ -11,28 +11,28 @@ import { keyDatePart } from './milestone-key.js';
 const wired = new WeakSet();
 
 export function tickTask(taskId, checked) {
-  const check = AppState.taskCheck;
   const today = todayString();
-  if (!isRecord(readEntry(check, today))) writeEntry(check, today, {});
-  writeEntry(check[today], taskId, checked);
-  saveMember('taskCheck');
+  update('taskCheck', (check) => {
+    if (!isRecord(readEntry(check, today))) writeEntry(check, today, {});
+    writeEntry(check[today], taskId, checked);
+  });
 }
 
 export function resetToday() {
-  const check = AppState.taskCheck;
   const today = todayString();
-  if (Object.hasOwn(check, today)) delete check[today];
-  saveMember('taskCheck');
+  update('taskCheck', (check) => {
+    if (Object.hasOwn(check, today)) delete check[today];
+  });
 }
 
 // Flips the reached state of the milestone under `key`. A bare-date entry of the same date, left by
 // an older form of the data, is dropped.
 export function toggleMilestone(key) {
-  const done = AppState.milestoneDone;
   const datePart = keyDatePart(key);
-  if (datePart && Object.hasOwn(done, datePart)) delete done[datePart];
-  writeEntry(done, key, readEntry(done, key) !== true);
-  saveMember('milestoneDone');
+  update('milestoneDone', (done) => {
+    if (datePart && Object.hasOwn(done, datePart)) delete done[datePart];
+    writeEntry(done, key, readEntry(done, key) !== true);
+  });
 }
 
 // Only the week record and the count change, so the ticked box itself is not redrawn under the pointer.

@@ -2,7 +2,7 @@
 import { asText, isRecord } from '../foundation/record-values.js';
 import { matchingReminderIndex, repeatForDay, slotStart } from '../foundation/schedule-math.js';
 import { AppState } from '../records/app-state.js';
-import { changeEverywhere } from '../records/draft.js';
+import { update } from '../records/write.js';
 import { showToast } from '../shell/toast.js';
 import { redrawView } from '../shell/views.js';
 
@@ -16,7 +16,7 @@ export function toggleRowReminder(index) {
   const start = slotStart(entry.time);
   const content = asText(entry.content);
   const remove = matchingReminderIndex(AppState.alarms, start, content) >= 0;
-  changeEverywhere('alarms', (alarms) => {
+  update('alarms', (alarms) => {
     if (!remove) {
       alarms.push({ time: start, content, enabled: true, repeat: repeatForDay(entry.day) });
       return;

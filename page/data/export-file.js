@@ -1,7 +1,8 @@
 // The export file's text and name, from the records. Pure: the date comes in as an argument.
 import { pad2 } from '../foundation/dates.js';
 import { asText, isRecord } from '../foundation/record-values.js';
-import { FILE_MEMBERS, FILE_TYPE, FILE_VERSION } from './settings-file.js';
+import { FILE_MEMBERS } from '../records/keys.js';
+import { FILE_TYPE, FILE_VERSION } from './settings-file.js';
 
 export function exportDocument(records) {
   const file = { _type: FILE_TYPE, _v: FILE_VERSION };

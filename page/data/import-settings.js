@@ -1,10 +1,11 @@
 // The data card's import: a chosen settings file replaces the records, all or nothing.
 import { AppState } from '../records/app-state.js';
 import { snapshotDraft } from '../records/draft.js';
-import { replaceMembers } from '../records/replace-members.js';
+import { FILE_MEMBERS } from '../records/keys.js';
+import { failureText } from '../records/write-failure.js';
+import { replaceMembers } from '../records/write.js';
 import { redrawAll } from '../shell/views.js';
 import { importedRecords, parseSettingsFile } from './import-rules.js';
-import { FILE_MEMBERS } from './settings-file.js';
 
 export const IMPORT_DONE = '导入成功，设置与记录已更新 ✅';
 export const IMPORT_FAILED = '导入失败：';
@@ -17,15 +18,6 @@ function readFileText(file) {
     reader.onerror = () => reject(reader.error ?? new Error('无法读取文件'));
     reader.readAsText(file, 'UTF-8');
   });
-}
-
-// Storage engines word a full storage in English and each in their own way.
-export const STORAGE_FULL = '存储空间不够，放不下这些数据';
-
-export function failureText(error) {
-  if (error?.name === 'QuotaExceededError') return STORAGE_FULL;
-  if (error && typeof error === 'object' && 'message' in error) return String(error.message);
-  return String(error);
 }
 
 // Reads, parses and turns the file into the new members before anything is written; then writes

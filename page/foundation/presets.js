@@ -47,8 +47,6 @@ export const presets = deepFreeze({
   ],
 });
 
-export const PRESET_LISTS = Object.freeze(Object.keys(presets));
-
 // A caller's own deep copy of one preset list; milestones come as records of date and name only.
 export function freshPreset(list) {
   if (list === 'shortTermMilestones') {

@@ -1,12 +1,8 @@
 // Applying a colour theme to the page, remembering it, and the header's theme buttons.
 import { escapeHtml } from '../foundation/escape.js';
 import { findTheme, themeProperties, themes } from '../foundation/themes.js';
-import { THEME_KEY } from '../records/keys.js';
-import { loadStored, saveStored } from '../records/storage.js';
-
-export function storedThemeId() {
-  return loadStored(THEME_KEY, null);
-}
+import { storedThemeId } from '../records/persist.js';
+import { storeTheme } from '../records/write.js';
 
 // An id outside the table changes nothing and is not stored.
 export function applyTheme(id) {
@@ -14,7 +10,7 @@ export function applyTheme(id) {
   if (!theme) return;
   const rootStyle = document.documentElement.style;
   for (const [property, value] of themeProperties(theme)) rootStyle.setProperty(property, value);
-  saveStored(THEME_KEY, theme.id);
+  storeTheme(theme.id);
   for (const button of document.querySelectorAll('.theme-btn')) {
     button.classList.toggle('active', button.dataset.theme === theme.id);
   }

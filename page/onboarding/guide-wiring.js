@@ -1,12 +1,15 @@
 // One click listener on the guide's layer dispatches every control; the profile card's
 // "初次见面" opens the guide again; start-up opens it while no name is stored.
 import { AppState } from '../records/app-state.js';
+import { failureText } from '../records/write-failure.js';
 import { redrawAll } from '../shell/views.js';
 import { applyDemoChoice } from './demo-choice.js';
 import { keepProfileOnSkip, saveGuideProfile } from './guide-profile.js';
 import { GUIDE_CONTROLS, GUIDE_DONE_STEP, demoChoiceOf, hasProfileName, stepAfterNext, stepAfterPrev } from './guide-steps.js';
 import { chooseDemoCard, guideStep, hideGuide, openGuide, selectedDemo, showGuideStep } from './guide-view.js';
 import { startTour } from './tour.js';
+
+const PLAN_NOT_STORED = '计划没能保存，原来的计划保持不变：';
 
 function leaveGuide() {
   hideGuide();
@@ -18,7 +21,12 @@ const ACTIONS = {
   next: () => showGuideStep(stepAfterNext(guideStep())),
   prev: () => showGuideStep(stepAfterPrev(guideStep())),
   finishDemo: () => {
-    applyDemoChoice(demoChoiceOf(selectedDemo()));
+    try {
+      applyDemoChoice(demoChoiceOf(selectedDemo()));
+    } catch (error) {
+      window.alert(PLAN_NOT_STORED + failureText(error));
+      return;
+    }
     saveGuideProfile();
     // The header shows the new name and start date, the views the new plan.
     redrawAll();

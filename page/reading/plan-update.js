@@ -3,7 +3,7 @@
 // finish state back.
 import { asText, isRecord } from '../foundation/record-values.js';
 import { AppState } from '../records/app-state.js';
-import { changeEverywhere } from '../records/draft.js';
+import { update } from '../records/write.js';
 
 function planWithId(plans, id) {
   if (!Array.isArray(plans) || id === '') return undefined;
@@ -16,7 +16,7 @@ function planWithId(plans, id) {
 export function updatePlanEverywhere(planId, change, record = planWithId(AppState.readingPlans, asText(planId))) {
   if (!isRecord(record)) return false;
   const id = asText(planId);
-  changeEverywhere('readingPlans', (plans) => {
+  update('readingPlans', (plans) => {
     const plan = plans === AppState.readingPlans ? record : planWithId(plans, id);
     if (plan) Object.assign(plan, change);
   });

@@ -1,7 +1,7 @@
 // Clicks, submissions and choices of the reading tab: mark done and undo, the entry form and its
 // hint, deleting one entry, export and clearing the log.
 import { AppState } from '../records/app-state.js';
-import { saveMember } from '../records/persist.js';
+import { update } from '../records/write.js';
 import { todayString } from '../foundation/dates.js';
 import { asText, isRecord } from '../foundation/record-values.js';
 import { downloadCsv } from './csv-export.js';
@@ -22,12 +22,6 @@ const wired = new WeakSet();
 
 function byId(id) {
   return document.getElementById(id);
-}
-
-// The log member itself, replaced by an empty list first when it holds something else.
-function logMember() {
-  if (!Array.isArray(AppState.reading)) AppState.reading = [];
-  return AppState.reading;
 }
 
 function storedPlan(id) {
@@ -70,8 +64,10 @@ export function addLogEntry() {
     window.alert(MESSAGES.noAmount);
     return false;
   }
-  logMember().push({ bookId: book, date: dateField?.value || todayString(), amount });
-  saveMember('reading');
+  const entry = { bookId: book, date: dateField?.value || todayString(), amount };
+  update('reading', (log) => {
+    log.push(entry);
+  });
   if (amountField) amountField.value = '';
   if (dateField) dateField.value = todayString();
   renderReadingTab();
@@ -86,8 +82,13 @@ export function hintText(planId) {
 }
 
 export function deleteLogEntry(position) {
-  if (!deleteShownEntry(AppState.reading, position)) return false;
-  saveMember('reading');
+  const log = AppState.reading;
+  if (!Array.isArray(log) || !Number.isInteger(position) || position < 0 || position >= log.length) return false;
+  let deleted = false;
+  update('reading', (entries) => {
+    deleted = deleteShownEntry(entries, position);
+  });
+  if (!deleted) return false;
   renderReadingTab();
   return true;
 }
@@ -107,8 +108,7 @@ export function clearLog() {
     return false;
   }
   if (!window.confirm(MESSAGES.confirmClear)) return false;
-  AppState.reading = [];
-  saveMember('reading');
+  update('reading', () => []);
   renderReadingTab();
   return true;
 }

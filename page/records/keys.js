@@ -1,15 +1,31 @@
-// Where each record member is stored. The key names are part of every user's stored data.
+// Where each record member is stored, and the groups of members the table's columns name. The key
+// names are part of every user's stored data.
 import { MEMBER_TABLE } from './members.js';
 
 const members = Object.entries(MEMBER_TABLE);
+const having = (column) => Object.freeze(members.filter(([, row]) => row[column]).map(([member]) => member));
 
 export const STORAGE_KEYS = Object.freeze(Object.fromEntries(members.map(([member, { key }]) => [member, key])));
 
-// The members in their fixed order.
+// The members in their fixed order; every group below keeps it.
 export const MEMBERS = Object.freeze(Object.keys(MEMBER_TABLE));
 
-// The members the settings page edits in its draft, in that same order.
-export const DRAFT_MEMBERS = Object.freeze(members.filter(([, { draft }]) => draft).map(([member]) => member));
+// The members the settings page edits in its draft, in the order Save settings stores them.
+export const DRAFT_MEMBERS = Object.freeze(
+  members
+    .filter(([, row]) => row.draft)
+    .sort(([, a], [, b]) => a.saveOrder - b.saveOrder)
+    .map(([member]) => member),
+);
+
+// The members of the export file, in the order it lists them and an import writes them.
+export const FILE_MEMBERS = having('inFile');
+
+// The members restore defaults puts back.
+export const RESTORED_MEMBERS = having('restored');
+
+// The planning lists the guide's starting-plan choice fills.
+export const PRESET_MEMBERS = having('preset');
 
 // The chosen theme lives apart from the records, under this very key.
 export const THEME_KEY = 'undefined';

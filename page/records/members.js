@@ -1,6 +1,8 @@
-// The one table of record members, in their fixed order: where each is stored, whether the
-// settings page edits it in its draft, and how a raw stored value (undefined when the key is absent
-// or unreadable) becomes the record the views and writers expect. A new member is one row here.
+// The one table of record members, in their fixed order — the order the export file lists them and
+// every all-or-nothing write stores them. Each row says where the member is stored, who else holds
+// it (the settings draft, the export file, restore defaults, the guide's starting plan) and how a
+// raw stored value (undefined when the key is absent or unreadable) becomes the record the views
+// and writers expect. A new member is one row here.
 import { freshPreset } from '../foundation/presets.js';
 import { isRecord } from '../foundation/record-values.js';
 import { normalizeAlarms } from './normalize-alarms.js';
@@ -19,30 +21,45 @@ const listOrEmpty = (value) => (Array.isArray(value) ? value : []);
 // Log entries that name no plan cannot be shown or counted anywhere.
 const hasBookId = (entry) => entry != null && entry.bookId != null && entry.bookId !== '';
 
+// draft: the settings page edits it in its draft, and saveOrder places it among the members Save
+// settings stores; inFile: the export file holds it and an import
+// replaces it; restored: restore defaults puts back what empty storage gives; preset: one of the
+// planning lists the guide's starting-plan choice replaces.
+const planList = { draft: true, inFile: true, restored: true, preset: true };
+const log = { draft: false, inFile: true, restored: true, preset: false };
+
 export const MEMBER_TABLE = Object.freeze({
-  schedule: { key: 'qingribu_schedule_v1', draft: true, repair: listOrPreset('schedule') },
-  tasks: { key: 'qingribu_tasks_v1', draft: true, repair: listOrPreset('tasks') },
+  schedule: { key: 'qingribu_schedule_v1', ...planList, saveOrder: 1, repair: listOrPreset('schedule') },
+  tasks: { key: 'qingribu_tasks_v1', ...planList, saveOrder: 2, repair: listOrPreset('tasks') },
   alarms: {
     key: 'qingribu_alarms_v1',
-    draft: true,
+    ...planList,
+    saveOrder: 3,
     repair: (value) => normalizeAlarms(value === undefined ? freshPreset('alarms') : value),
   },
-  taskCheck: { key: 'qingribu_taskcheck_v1', draft: false, repair: absentOr(() => ({}), mapOrEmpty) },
-  reading: {
-    key: 'qingribu_reading_v1',
-    draft: false,
-    repair: (value) => (Array.isArray(value) ? value.filter(hasBookId) : []),
-  },
-  milestoneDone: { key: 'qingribu_milestone_v1', draft: false, repair: absentOr(() => ({}), mapOrEmpty) },
   shortTermMilestones: {
     key: 'qingribu_shortterm_v1',
-    draft: true,
+    ...planList,
+    saveOrder: 5,
     repair: absentOr(() => freshPreset('shortTermMilestones'), listOrEmpty),
   },
-  readingPlans: { key: 'qingribu_readingplans_v1', draft: true, repair: listOrPreset('readingPlans') },
+  readingPlans: { key: 'qingribu_readingplans_v1', ...planList, saveOrder: 4, repair: listOrPreset('readingPlans') },
   profile: {
     key: 'qingribu_profile_v1',
     draft: true,
+    saveOrder: 6,
+    inFile: true,
+    restored: true,
+    preset: false,
     repair: absentOr(() => null, (value) => (isRecord(value) ? value : null)),
   },
+  taskCheck: { key: 'qingribu_taskcheck_v1', ...log, repair: absentOr(() => ({}), mapOrEmpty) },
+  // Restore defaults keeps the reading log: it is the child's own history, not a setting.
+  reading: {
+    key: 'qingribu_reading_v1',
+    ...log,
+    restored: false,
+    repair: (value) => (Array.isArray(value) ? value.filter(hasBookId) : []),
+  },
+  milestoneDone: { key: 'qingribu_milestone_v1', ...log, repair: absentOr(() => ({}), mapOrEmpty) },
 });

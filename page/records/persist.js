@@ -1,9 +1,8 @@
-// Loading the records from local storage and writing members back, each under its own key.
+// Loading the records from local storage, each member from its own key.
 import { AppState } from './app-state.js';
-import { MEMBERS, STORAGE_KEYS } from './keys.js';
+import { MEMBERS, STORAGE_KEYS, THEME_KEY } from './keys.js';
 import { repairRecords } from './repair.js';
-import { loadStored, trySaveStored } from './storage.js';
-import { noteWrite } from './unsaved-notice.js';
+import { loadStored } from './storage.js';
 
 // Each member's parsed stored value; absent or unreadable keys are left undefined.
 export function readStoredRecords() {
@@ -18,18 +17,7 @@ export function loadRecords() {
   return Object.assign(AppState, repairRecords(readStoredRecords()));
 }
 
-// Stores one member; false when it could not be stored. The user is told then (once, see
-// unsaved-notice.js) and the records in memory keep the change, so the page goes on working.
-export function saveMember(member) {
-  const key = STORAGE_KEYS[member];
-  const stored = trySaveStored(key, AppState[member]);
-  noteWrite(key, stored);
-  return stored;
-}
-
-// Writes the given members (all of them by default) in the given order; false when any failed.
-export function saveMembers(members = MEMBERS) {
-  let all = true;
-  for (const member of members) all = saveMember(member) && all;
-  return all;
+// The stored theme id, or null when none was chosen.
+export function storedThemeId() {
+  return loadStored(THEME_KEY, null);
 }

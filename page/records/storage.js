@@ -1,6 +1,6 @@
 // Local storage of the app origin: JSON text under fixed keys. Reads never report failures;
-// saveStored (the theme) ignores them, trySaveStored tells its caller, and the throwing variants
-// below serve writes that must all succeed.
+// trySaveStored tells its caller of a failed write, and the throwing variants below serve writes
+// that must all succeed. Only the records' writer (write.js) writes through it.
 
 function store() {
   try {
@@ -20,18 +20,6 @@ export function loadStored(key, fallback) {
   }
 }
 
-export function hasStored(key) {
-  try {
-    return store()?.getItem(key) != null;
-  } catch {
-    return false;
-  }
-}
-
-export function saveStored(key, value) {
-  trySaveStored(key, value);
-}
-
 // Stores `value` and says whether it was stored: false when storage is full, refused or missing.
 export function trySaveStored(key, value) {
   try {
@@ -47,7 +35,7 @@ export function readStoredText(key) {
   return requiredStore().getItem(key);
 }
 
-// Like saveStored, but a failed write (storage full, refused or missing) is thrown to the caller.
+// Like trySaveStored, but a failed write (storage full, refused or missing) is thrown to the caller.
 // Returns the text stored.
 export function writeStored(key, value) {
   const text = JSON.stringify(value);

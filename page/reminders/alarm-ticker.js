@@ -6,7 +6,7 @@ import { formatDate, minuteKey } from '../foundation/dates.js';
 import { dueAlarms, firedKey, switchOffFiredOnce } from './alarm-rules.js';
 import { fireAlarms } from './fire-alarm.js';
 import { AppState } from '../records/app-state.js';
-import { changeEverywhere } from '../records/draft.js';
+import { update } from '../records/write.js';
 
 const TICK_MS = 1000;
 
@@ -18,7 +18,9 @@ const fired = { date: '', keys: new Set() };
 function switchOffOnce(firedNow) {
   const once = firedNow.filter((alarm) => alarm.repeat === 'once');
   if (once.length === 0) return;
-  changeEverywhere('alarms', (alarms) => switchOffFiredOnce(alarms, once));
+  update('alarms', (alarms) => {
+    switchOffFiredOnce(alarms, once);
+  });
 }
 
 export function tickAlarms() {

@@ -1,9 +1,9 @@
 // Save profile, Save settings and Revert. The profile's own button writes it to the records at
 // once; Save settings copies the whole draft into the records; Revert takes the draft anew.
-import { isRecord } from '../foundation/record-values.js';
 import { AppState } from '../records/app-state.js';
-import { commitDraft, ensureDraft, snapshotDraft } from '../records/draft.js';
-import { saveMember } from '../records/persist.js';
+import { snapshotDraft } from '../records/draft.js';
+import { storeProfileFields } from '../records/profile.js';
+import { commitDraft } from '../records/write.js';
 import { redrawAll, redrawHeader } from '../shell/views.js';
 import { readProfileInto } from './profile-fields.js';
 import { redrawSettings, startStructuralEdit } from './settings-redraw.js';
@@ -12,8 +12,6 @@ export const LABEL_RESTORE_MS = 1500;
 const REVERT_QUESTION = '确定撤销本次未保存的修改吗？修改会恢复到上次保存的状态（打卡/阅读记录不受影响）。';
 // A save that storage refused must not read as a success; the toast says why.
 const NOT_STORED = '⚠️ 未能保存';
-// The members Save settings stores, in the order they are written.
-export const SAVE_ORDER = Object.freeze(['schedule', 'tasks', 'alarms', 'readingPlans', 'shortTermMilestones', 'profile']);
 
 // Each click schedules its own restore; a second click does not cancel the first one's.
 function flashLabel(doc, id, text, resting) {
@@ -26,11 +24,7 @@ function flashLabel(doc, id, text, resting) {
 }
 
 export function saveProfile(doc = document) {
-  const draft = ensureDraft();
-  if (!isRecord(draft.profile)) draft.profile = {};
-  readProfileInto(draft.profile, doc);
-  AppState.profile = structuredClone(draft.profile);
-  const stored = saveMember('profile');
+  const stored = storeProfileFields(readProfileInto({}, doc));
   flashLabel(doc, 'saveProfile', stored ? '✅ 已保存' : NOT_STORED, '💾 保存档案');
   redrawHeader();
 }
@@ -38,7 +32,7 @@ export function saveProfile(doc = document) {
 // Typed but unsaved profile fields are not taken: the stored profile is the draft's.
 export function saveSettings(doc = document) {
   startStructuralEdit(doc);
-  const stored = commitDraft(SAVE_ORDER);
+  const stored = commitDraft();
   flashLabel(doc, 'saveSettings', stored ? '✅ 已保存' : NOT_STORED, '💾 保存设置');
   if (stored) console.log('保存设置成功', AppState.schedule.length, AppState.tasks.length, AppState.alarms.length);
   redrawAll();

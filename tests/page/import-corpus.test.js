@@ -15,7 +15,7 @@ import { exportText } from '../../page/data/export-file.js';
 import { wireDataCard } from '../../page/data/data-card-wiring.js';
 import { wireSettingsPage } from '../../page/settings/wire-settings.js';
 import { MAX_DEPTH, NOT_JSON, TOO_DEEP } from '../../page/data/import-rules.js';
-import { STORAGE_FULL } from '../../page/data/import-settings.js';
+import { STORAGE_FULL } from '../../page/records/write-failure.js';
 
 const CURRENT = {
   schedule: [{ time: '07:30-08:00', content: '起床', emoji: '🌅', type: '休息' }],

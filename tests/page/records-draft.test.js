@@ -4,7 +4,8 @@ import { installDom } from './helpers/dom-env.js';
 import { keysWrittenBy } from './helpers/storage-writes.js';
 import { AppState } from '../../page/records/app-state.js';
 import { STORAGE_KEYS } from '../../page/records/keys.js';
-import { changeEverywhere, commitDraft, discardDraft, getDraft, shownRecords, snapshotDraft } from '../../page/records/draft.js';
+import { discardDraft, getDraft, shownRecords, snapshotDraft } from '../../page/records/draft.js';
+import { commitDraft, update } from '../../page/records/write.js';
 
 installDom({ html: '' });
 beforeEach(() => {
@@ -47,7 +48,7 @@ test('a change made outside the settings page reaches the records, storage and a
     if (plan) Object.assign(plan, { total: -200, finishDate: '2026-08-20' });
   };
   await t.test('without a draft', () => {
-    changeEverywhere('readingPlans', finish);
+    update('readingPlans', finish);
     assert.equal(getDraft(), null);
     assert.equal(JSON.parse(localStorage.getItem(STORAGE_KEYS.readingPlans))[0].total, -200);
   });
@@ -56,7 +57,7 @@ test('a change made outside the settings page reaches the records, storage and a
     const draft = snapshotDraft();
     draft.readingPlans[0].name = '未保存的书名';
     draft.readingPlans.unshift({ id: 'book9', name: '新书' });
-    changeEverywhere('readingPlans', finish);
+    update('readingPlans', finish);
     assert.deepEqual(draft.readingPlans[1], { id: 'book1', name: '未保存的书名', total: -200, finishDate: '2026-08-20' });
     assert.deepEqual(AppState.readingPlans[0], { id: 'book1', name: '父与子', total: -200, finishDate: '2026-08-20' });
     assert.notEqual(draft.readingPlans[1], AppState.readingPlans[0]);

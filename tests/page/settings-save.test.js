@@ -6,7 +6,8 @@ import assert from 'node:assert/strict';
 import { $, $$, commit, keysWrittenBy, openSettings, stored } from './helpers/settings-page.js';
 import { setClock } from '../../page/foundation/clock.js';
 import { AppState } from '../../page/records/app-state.js';
-import { changeEverywhere, getDraft } from '../../page/records/draft.js';
+import { getDraft } from '../../page/records/draft.js';
+import { update } from '../../page/records/write.js';
 import { STORAGE_KEYS } from '../../page/records/keys.js';
 import { switchTab } from '../../page/shell/views.js';
 import { wireTodayView } from '../../page/daily/today-wiring.js';
@@ -152,7 +153,7 @@ test('a plan finished outside the page while the draft holds edits is not undone
   openSettings(RECORDS);
   commit($('#setReadingPlans [data-rfield="name"]'), '父与子（全集）');
   switchTab('read');
-  changeEverywhere('readingPlans', (plans) => {
+  update('readingPlans', (plans) => {
     const plan = plans.find((p) => p.id === 'book1');
     if (plan) Object.assign(plan, { total: -200, finishDate: '2026-08-03' });
   });

@@ -5,9 +5,9 @@ import assert from 'node:assert/strict';
 import { $, commit, openSettings, stored } from './helpers/settings-page.js';
 import { setClock } from '../../page/foundation/clock.js';
 import { AppState } from '../../page/records/app-state.js';
-import { saveMember } from '../../page/records/persist.js';
-import { replaceMembers } from '../../page/records/replace-members.js';
-import { UNSAVED_MESSAGE, resetUnsavedNotice } from '../../page/records/unsaved-notice.js';
+import { replaceMembers, update } from '../../page/records/write.js';
+import { resetWriteOutcome } from '../../page/records/write-outcome.js';
+import { UNSAVED_MESSAGE, toastUnsavedChanges } from '../../page/shell/unsaved-toast.js';
 import { wireCheckIn } from '../../page/daily/check-wiring.js';
 import { wireReading } from '../../page/reading/reading-wiring.js';
 import { redrawAll, switchTab } from '../../page/shell/views.js';
@@ -33,6 +33,8 @@ function fillStorage() {
   };
 }
 
+// Stores a member as it is in memory.
+const storeAgain = (member) => update(member, () => {});
 const notices = () => [...document.body.children].filter((el) => el.textContent === UNSAVED_MESSAGE);
 const taskBox = (id) => document.querySelector(`#taskList input[data-task="${id}"]`);
 
@@ -45,7 +47,8 @@ function openPage() {
 
 beforeEach(() => {
   setClock(() => new Date(2026, 7, 3, 9, 0).getTime());
-  resetUnsavedNotice();
+  resetWriteOutcome();
+  toastUnsavedChanges();
   openPage();
 });
 after(() => setClock(null));
@@ -100,10 +103,7 @@ test('Save settings and Save profile refused by storage do not read as saved', (
 test('once every member that failed is stored again, the next failure tells again', () => {
   // jsdom, like browsers, lets a write of the very text already stored pass, so every write
   // below stores something new.
-  const change = (member) => {
-    AppState[member] = [...(Array.isArray(AppState[member]) ? AppState[member] : []), { n: 1 }];
-    return saveMember(member);
-  };
+  const change = (member) => update(member, (value) => [...(Array.isArray(value) ? value : []), { n: 1 }]);
   const release = fillStorage();
   assert.equal(change('tasks'), false);
   assert.equal(change('reading'), false);
@@ -114,8 +114,8 @@ test('once every member that failed is stored again, the next failure tells agai
   assert.equal(change('tasks'), false);
   assert.equal(notices().length, 1);
   refill();
-  assert.equal(saveMember('reading'), true);
-  assert.equal(saveMember('tasks'), true);
+  assert.equal(storeAgain('reading'), true);
+  assert.equal(storeAgain('tasks'), true);
   refill = fillStorage();
   assert.equal(change('alarms'), false);
   assert.equal(notices().length, 2);
@@ -123,15 +123,13 @@ test('once every member that failed is stored again, the next failure tells agai
 });
 
 test('a write that succeeds never shows the notice, and a full import re-arms it', () => {
-  assert.equal(saveMember('tasks'), true);
+  assert.equal(storeAgain('tasks'), true);
   assert.equal(notices().length, 0);
   const release = fillStorage();
-  AppState.tasks = [...TASKS, ...TASKS];
-  assert.equal(saveMember('tasks'), false);
+  assert.equal(update('tasks', () => [...TASKS, ...TASKS]), false);
   release();
   replaceMembers({ tasks: [] }, ['tasks']);
   fillStorage();
-  AppState.reading = [{ bookId: 'book1', date: '2026-08-03', amount: 3 }];
-  assert.equal(saveMember('reading'), false);
+  assert.equal(update('reading', () => [{ bookId: 'book1', date: '2026-08-03', amount: 3 }]), false);
   assert.equal(notices().length, 2);
 });

@@ -1,7 +1,8 @@
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { installDom } from './helpers/dom-env.js';
-import { applyTheme, renderThemeButtons, storedThemeId, wireThemeButtons } from '../../page/header/theme-buttons.js';
+import { applyTheme, renderThemeButtons, wireThemeButtons } from '../../page/header/theme-buttons.js';
+import { storedThemeId } from '../../page/records/persist.js';
 
 const rootProperty = (name) => document.documentElement.style.getPropertyValue(name);
 const activeButtons = () => [...document.querySelectorAll('.theme-btn.active')].map((b) => b.dataset.theme);

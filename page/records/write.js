@@ -1,0 +1,74 @@
+// The only writer of records. A writer elsewhere says what changes; this module changes the
+// records, stores them and keeps an open settings draft in step, so no saved draft brings an old
+// entry back and no view has to know where a member lives.
+import { AppState } from './app-state.js';
+import { ensureDraft, getDraft } from './draft.js';
+import { DRAFT_MEMBERS, STORAGE_KEYS, THEME_KEY } from './keys.js';
+import { putBackStoredText, readStoredText, trySaveStored, writeStored } from './storage.js';
+import { noteWrite } from './write-outcome.js';
+
+// `change(value)` mutates the member's value in place, or returns a replacement. It is applied to
+// the records, which are stored, then likewise to an open draft's copy when the draft holds the
+// member, so it must find its entry there by the entry's own identity (time and content, plan id …),
+// never by the records' object. Returns false when storage refused the write: the user is told
+// then (see write-outcome.js) and the records in memory keep the change, so the page goes on.
+export function update(member, change) {
+  applyTo(AppState, member, change);
+  const stored = storeMember(member);
+  const draft = getDraft();
+  if (draft && Object.hasOwn(draft, member)) applyTo(draft, member, change);
+  return stored;
+}
+
+function applyTo(holder, member, change) {
+  const replacement = change(holder[member]);
+  if (replacement !== undefined) holder[member] = replacement;
+}
+
+function storeMember(member) {
+  const key = STORAGE_KEYS[member];
+  const stored = trySaveStored(key, AppState[member]);
+  noteWrite(key, stored);
+  return stored;
+}
+
+// Replaces several members at once (import, restore defaults, Save settings, the guide's plan),
+// all or nothing: writes `values[member]` for each member of `members`, in that order. When a
+// write fails, the keys already written get their earlier text back, the records stay as they
+// were, and the error is thrown. On success the records hold the new values as stored, so they
+// never hold what the next start would not read back (numbers beyond the JSON range come back as
+// null), and share no object with `values`.
+export function replaceMembers(values, members) {
+  const written = [];
+  try {
+    for (const member of members) {
+      const key = STORAGE_KEYS[member];
+      const before = readStoredText(key);
+      const text = writeStored(key, values[member]);
+      written.push({ member, key, before, text });
+    }
+  } catch (error) {
+    for (const { key, before } of written.reverse()) putBackStoredText(key, before);
+    throw error;
+  }
+  for (const { member, key, text } of written) {
+    AppState[member] = JSON.parse(text);
+    noteWrite(key, true);
+  }
+}
+
+// Save settings: the draft's members become the records, all or nothing. False when storage
+// refused them; the records and storage then stay as they were and the draft keeps the edits.
+export function commitDraft(members = DRAFT_MEMBERS) {
+  try {
+    replaceMembers(ensureDraft(), members);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+// The chosen theme is no record: a refused write only means the next start shows the default.
+export function storeTheme(id) {
+  trySaveStored(THEME_KEY, id);
+}

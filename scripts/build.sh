@@ -11,5 +11,6 @@ case "$kind" in
 esac
 npm run --silent build:page
 cmake -S . -B "out/$kind" -DCMAKE_BUILD_TYPE=Release "${flags[@]}" >/dev/null
-cmake --build "out/$kind" -j"$(nproc)" 2>&1 | grep -Ev '^\[ *[0-9]+%\]|^-- ' || true
-test -x "out/$kind/host/gtk/qingribu"
+# The progress lines are dropped; the compiler's messages and cmake's own status decide. grep
+# finding nothing to print is no failure, so its status is read apart from cmake's.
+cmake --build "out/$kind" -j"$(nproc)" 2>&1 | { grep -Ev '^\[ *[0-9]+%\]|^-- ' || true; }

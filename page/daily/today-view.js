@@ -7,7 +7,8 @@ import { renderTodayAlarms } from '../reminders/alarms-card.js';
 import { milestoneButton, milestoneRow } from './milestone-row.js';
 import { taskCard } from './task-card.js';
 import { asText, recordsOf } from '../foundation/record-values.js';
-import { categoryColor, dayFilterMatches, matchingReminderIndex, slotStart } from '../foundation/schedule-math.js';
+import { dayFilterMatches } from '../foundation/day-rules.js';
+import { bellTime, categoryColor, matchingReminderIndex } from '../foundation/schedule-math.js';
 import { milestoneMark, sortMilestones, weekMilestones } from './week-milestones.js';
 import { AppState } from '../records/app-state.js';
 
@@ -32,7 +33,7 @@ function drawSchedule(today) {
   for (const { record, index } of recordsOf(AppState.schedule)) {
     if (!dayFilterMatches(record.day, today)) continue;
     shown += 1;
-    const added = matchingReminderIndex(AppState.alarms, slotStart(record.time), asText(record.content)) >= 0;
+    const added = matchingReminderIndex(AppState.alarms, bellTime(record.time), asText(record.content)) >= 0;
     rows += scheduleRow(record, index, added);
   }
   if (box) box.innerHTML = rows;

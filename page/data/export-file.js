@@ -1,5 +1,5 @@
 // The export file's text and name, from the records. Pure: the date comes in as an argument.
-import { pad2 } from '../foundation/dates.js';
+import { fileDate } from '../foundation/dates.js';
 import { asText, isRecord } from '../foundation/record-values.js';
 import { FILE_MEMBERS } from '../records/keys.js';
 import { FILE_TYPE, FILE_VERSION } from './settings-file.js';
@@ -18,6 +18,5 @@ export function exportText(records) {
 // 晴日簿设置_<name or 我>_<YYYYMMDD>.json, with the local date of `date`.
 export function exportFileName(profile, date) {
   const name = isRecord(profile) ? asText(profile.name) : '';
-  const day = String(date.getFullYear()) + pad2(date.getMonth() + 1) + pad2(date.getDate());
-  return `晴日簿设置_${name || '我'}_${day}.json`;
+  return `晴日簿设置_${name || '我'}_${fileDate(date)}.json`;
 }

@@ -1,8 +1,12 @@
-// Local calendar dates as text (YYYY-MM-DD) and minute keys (HH:MM); "now" comes from the clock.
+// The one home of clock and date texts: calendar dates (YYYY-MM-DD), file dates (YYYYMMDD), clock
+// times (HH:MM), time ranges ("HH:MM-HH:MM") and whole numbers typed into fields. Every place that
+// reads or writes one of these goes through here, so a time the scheduler can fire is the same
+// time the views show and the editors accept. "Now" comes from the clock.
 import { now } from './clock.js';
 import { asText } from './record-values.js';
 
-const DAY_MS = 86400000;
+export const DAY_MS = 86400000;
+export const DAY_MINUTES = 1440;
 const WEEKDAY_NAMES = ['周日', '周一', '周二', '周三', '周四', '周五', '周六'];
 
 export function pad2(n) {
@@ -13,6 +17,11 @@ export function formatDate(date) {
   return date.getFullYear() + '-' + pad2(date.getMonth() + 1) + '-' + pad2(date.getDate());
 }
 
+// The local date as YYYYMMDD, for file names: the date the user sees on the calendar.
+export function fileDate(date) {
+  return String(date.getFullYear()) + pad2(date.getMonth() + 1) + pad2(date.getDate());
+}
+
 export function todayString() {
   return formatDate(now());
 }
@@ -21,16 +30,72 @@ export function minuteKey(date = now()) {
   return pad2(date.getHours()) + ':' + pad2(date.getMinutes());
 }
 
-// Hours and minutes of "H:MM" or "HH:MM" (surrounding blanks allowed, no range check), else null.
-export function clockParts(text) {
-  const match = /^(\d{1,2}):(\d{2})$/.exec(asText(text).trim());
-  return match ? { hours: Number(match[1]), minutes: Number(match[2]) } : null;
+// Full-width digits, as a Chinese input method types them, as ASCII digits.
+export function asciiDigits(text) {
+  return asText(text).replace(/[\uFF10-\uFF19]/g, (digit) => String.fromCharCode(digit.charCodeAt(0) - 0xfee0));
 }
 
-// "H:MM" or "HH:MM" → minutes after midnight (no range check), else null.
+// Typed text as the digits and colon a clock time is made of: full-width digits and colon become
+// ASCII, and blanks and invisible marks (direction marks, joiners) go.
+function plainClock(text) {
+  return asciiDigits(text)
+    .replace(/\uFF1A/g, ':')
+    .replace(/[\s\p{Cf}]/gu, '');
+}
+
+// Minutes after midnight of a clock time ("7:5", "07:05", "０７：０５" …, hours 0–23, minutes
+// 0–59), else null.
 export function clockMinutes(text) {
-  const parts = clockParts(text);
-  return parts ? parts.hours * 60 + parts.minutes : null;
+  const match = /^(\d{1,2}):(\d{1,2})$/.exec(plainClock(text));
+  if (!match) return null;
+  const [hours, minutes] = [Number(match[1]), Number(match[2])];
+  return hours <= 23 && minutes <= 59 ? hours * 60 + minutes : null;
+}
+
+export function clockText(minutes) {
+  return pad2(Math.floor(minutes / 60)) + ':' + pad2(minutes % 60);
+}
+
+// A clock time as HH:MM, or null when it cannot be read.
+export function normalClock(text) {
+  const minutes = clockMinutes(text);
+  return minutes === null ? null : clockText(minutes);
+}
+
+// "07:30-08:00" → start and end parts; "21:00" → the start only.
+export function splitRange(time) {
+  const [start = '', end = ''] = asText(time).split('-');
+  return { start, end };
+}
+
+// The start of a slot's time: the text before the first "-", trimmed.
+export function slotStart(time) {
+  return splitRange(time).start.trim();
+}
+
+// Minutes of "start-end". An end before the start runs past midnight (a bedtime slot); an end
+// equal to the start is a whole day. null when the text is not two readable times.
+export function rangeMinutes(time) {
+  const pieces = asText(time).split('-');
+  if (pieces.length !== 2) return null;
+  const start = clockMinutes(pieces[0]);
+  const end = clockMinutes(pieces[1]);
+  if (start === null || end === null) return null;
+  return end > start ? end - start : end - start + DAY_MINUTES;
+}
+
+// The text a confirmed start and end give (HH:MM or empty each), or null when both are set and
+// equal: a slot has a length. An end before the start runs past midnight, as rangeMinutes reads it.
+export function joinRange(start, end) {
+  if (start && end && clockMinutes(start) === clockMinutes(end)) return null;
+  return start + (end ? '-' + end : '');
+}
+
+// The whole number that leads the text, with its sign ("300页" → 300, "-200" → -200); 0 when the
+// text does not begin with one.
+export function leadingInteger(text) {
+  const match = /^\s*([+-]?\d+)/.exec(asText(text));
+  return match ? Number(match[1]) : 0;
 }
 
 // Monday = 1 … Sunday = 7.
@@ -41,6 +106,23 @@ export function isoWeekday(date = now()) {
 // Calendar arithmetic through the date's own fields, so daylight-saving days stay whole days.
 export function addDays(date, days) {
   return new Date(date.getFullYear(), date.getMonth(), date.getDate() + days);
+}
+
+// The day number (days since 1970-01-01) of a YYYY-MM-DD date, or NaN when the text names no such
+// date. Counted in UTC, so a difference of two is whole calendar days in every zone and across
+// daylight-saving changes.
+export function dayNumber(text) {
+  const match = /^(\d{4,})-(\d{1,2})-(\d{1,2})$/.exec(asText(text));
+  if (!match) return NaN;
+  const [year, month, day] = [Number(match[1]), Number(match[2]) - 1, Number(match[3])];
+  const ms = Date.UTC(year, month, day);
+  const check = new Date(ms);
+  return check.getUTCMonth() === month && check.getUTCDate() === day ? Math.round(ms / DAY_MS) : NaN;
+}
+
+// The day number of the local calendar date of `date`.
+export function localDayNumber(date) {
+  return dayNumber(formatDate(date));
 }
 
 export function weekRange() {
@@ -68,5 +150,3 @@ export function ageInYears(birthday) {
   if (today.getMonth() < month || (today.getMonth() === month && today.getDate() < day)) age -= 1;
   return age;
 }
-
-export { DAY_MS };

@@ -1,31 +1,19 @@
 // The header's date badge with the days-together count, and the running clock inside it.
 import { now, nowMs } from '../foundation/clock.js';
-import { DAY_MS, pad2, todayString, weekdayName } from '../foundation/dates.js';
+import { dayNumber, localDayNumber, pad2, todayString, weekdayName } from '../foundation/dates.js';
 import { asText } from '../foundation/record-values.js';
 import { AppState } from '../records/app-state.js';
 
 export const DEFAULT_START_DATE = '2026-08-01';
-
-// Midnight UTC of a YYYY-MM-DD date, or NaN when the text is no such date.
-function utcMidnight(date) {
-  const match = /^(\d{4})-(\d{2})-(\d{2})$/.exec(date);
-  if (!match) return NaN;
-  const [year, month, day] = [Number(match[1]), Number(match[2]) - 1, Number(match[3])];
-  const ms = Date.UTC(year, month, day);
-  const check = new Date(ms);
-  return check.getUTCMonth() === month && check.getUTCDate() === day ? ms : NaN;
-}
 
 // Calendar days from the start date to the local date of the instant, counting the start day
 // as 1, so the count turns over at local midnight together with the badge's date (measured from
 // midnight UTC it would change in the middle of the day in most zones). Not clamped: before the
 // start date the count is 0 or negative. An unreadable start date counts from the default one.
 export function daysTogether(startDate, instantMs) {
-  let start = utcMidnight(asText(startDate));
-  if (Number.isNaN(start)) start = utcMidnight(DEFAULT_START_DATE);
-  const local = new Date(instantMs);
-  const today = Date.UTC(local.getFullYear(), local.getMonth(), local.getDate());
-  return Math.round((today - start) / DAY_MS) + 1;
+  let start = dayNumber(startDate);
+  if (Number.isNaN(start)) start = dayNumber(DEFAULT_START_DATE);
+  return localDayNumber(new Date(instantMs)) - start + 1;
 }
 
 function profileStartDate() {

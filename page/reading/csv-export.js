@@ -1,7 +1,7 @@
 // Hands the reading log to the web view as a CSV download: UTF-8 with a byte-order mark (so
 // spreadsheet programs read the Chinese text right), named with the local date.
 import { now } from '../foundation/clock.js';
-import { pad2 } from '../foundation/dates.js';
+import { fileDate } from '../foundation/dates.js';
 import { downloadFile } from '../shell/download-file.js';
 
 export const CSV_TYPE = 'text/csv;charset=utf-8';
@@ -9,7 +9,7 @@ const BOM = '\uFEFF';
 
 // "阅读记录_" and the local date as YYYYMMDD: the date the user sees on the calendar.
 export function csvFileName(at = now()) {
-  return `阅读记录_${at.getFullYear()}${pad2(at.getMonth() + 1)}${pad2(at.getDate())}.csv`;
+  return `阅读记录_${fileDate(at)}.csv`;
 }
 
 export function csvBlob(text) {

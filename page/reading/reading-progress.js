@@ -1,9 +1,9 @@
 // How far each reading plan is: amount logged against the total, finished or not, and the
 // automatic finish. Pure: the log and the plans are arguments; nothing here stores anything.
+import { dayNumber } from '../foundation/dates.js';
 import { asText, isRecord } from '../foundation/record-values.js';
 
 const UNIT_LABELS = { chapters: '章回', time: '分钟' };
-const DAY_MS = 86400000;
 
 export function unitLabel(mode) {
   return typeof mode === 'string' && Object.hasOwn(UNIT_LABELS, mode) ? UNIT_LABELS[mode] : '页';
@@ -52,20 +52,12 @@ export function amountRead(plan, log, index = indexLog(log)) {
   return loggedFor(plan, index).read;
 }
 
-// A date string's local midnight, or null when the text is no date.
-function localMidnight(text) {
-  const match = /^(\d{4,})-(\d{1,2})-(\d{1,2})$/.exec(text);
-  if (!match) return null;
-  const date = new Date(Number(match[1]), Number(match[2]) - 1, Number(match[3]));
-  return Number.isNaN(date.getTime()) ? null : date;
-}
-
 // Reading days from start to finish, both counted; at least 1. 0 when a date is missing.
 export function readingDays(startDate, finishDate) {
-  const start = localMidnight(startDate);
-  const finish = localMidnight(finishDate);
-  if (!start || !finish) return 0;
-  return Math.max(1, Math.round((finish - start) / DAY_MS) + 1);
+  const start = dayNumber(startDate);
+  const finish = dayNumber(finishDate);
+  if (Number.isNaN(start) || Number.isNaN(finish)) return 0;
+  return Math.max(1, finish - start + 1);
 }
 
 // The plan's progress, and `finish`: the fields an automatic finish sets (null when none is due).

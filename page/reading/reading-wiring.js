@@ -3,6 +3,7 @@
 import { AppState } from '../records/app-state.js';
 import { update } from '../records/write.js';
 import { todayString } from '../foundation/dates.js';
+import { ENTRY_MESSAGES, entryProblem, wholeAmount } from './log-entry-rules.js';
 import { asText, isRecord } from '../foundation/record-values.js';
 import { downloadCsv } from './csv-export.js';
 import { updatePlanEverywhere } from './plan-update.js';
@@ -12,7 +13,7 @@ import { goalText, renderReadingTab } from './reading-view.js';
 
 export const MESSAGES = Object.freeze({
   noBook: '请先在设置页添加阅读计划，并选择书名',
-  noAmount: '请填写今天的进度',
+  ...ENTRY_MESSAGES,
   nothingToExport: '没有记录可导出',
   nothingToClear: '没有记录可清空',
   confirmClear: '确定清空全部阅读进度记录？\n（阅读计划不变，仅清空每日记录）',
@@ -44,27 +45,23 @@ export function undoPlanDone(planId) {
   return true;
 }
 
-// The whole number that leads the field's text, 0 when there is none.
-export function leadingWholeNumber(text) {
-  const match = /^\s*[+-]?\d+/.exec(asText(text));
-  return match ? Number.parseInt(match[0], 10) : 0;
-}
 
 // The form has passed the document's own validation when this runs.
 export function addLogEntry() {
   const book = byId('readBook')?.value ?? '';
   const amountField = byId('readAmount');
   const dateField = byId('readDate');
-  const amount = leadingWholeNumber(amountField?.value);
   if (book === '') {
     window.alert(MESSAGES.noBook);
     return false;
   }
-  if (amount <= 0) {
-    window.alert(MESSAGES.noAmount);
+  const today = todayString();
+  const problem = entryProblem(amountField?.value, dateField?.value ?? '', today);
+  if (problem) {
+    window.alert(problem);
     return false;
   }
-  const entry = { bookId: book, date: dateField?.value || todayString(), amount };
+  const entry = { bookId: book, date: dateField?.value || today, amount: wholeAmount(amountField?.value) };
   update('reading', (log) => {
     log.push(entry);
   });

@@ -1,23 +1,11 @@
 // Which reminders apply on a day and which are due in a minute. No DOM, no storage; the date comes in.
 import { now } from '../foundation/clock.js';
-import { clockParts, isoWeekday, minuteKey } from '../foundation/dates.js';
+import { clockMinutes, minuteKey } from '../foundation/dates.js';
+import { repeatAppliesOn } from '../foundation/day-rules.js';
 import { asText, isRecord } from '../foundation/record-values.js';
 
 export function alarmActiveToday(alarm, date = now()) {
-  if (!isRecord(alarm) || alarm.enabled === false) return false;
-  const weekday = isoWeekday(date);
-  if (alarm.repeat === 'weekday') return weekday <= 5;
-  if (alarm.repeat === 'weekend') return weekday >= 6;
-  // "daily", "once" and anything unknown apply every day.
-  return true;
-}
-
-// Minutes after midnight of "H:MM" or "HH:MM" (surrounding blanks allowed), else null.
-// The scheduler compares these numbers, so "7:30" fires at 07:30 like "07:30".
-export function parseAlarmMinutes(time) {
-  const parts = clockParts(time);
-  if (!parts || parts.hours > 23 || parts.minutes > 59) return null;
-  return parts.hours * 60 + parts.minutes;
+  return isRecord(alarm) && alarm.enabled !== false && repeatAppliesOn(alarm.repeat, date);
 }
 
 export function minutesOfDay(date) {
@@ -42,7 +30,7 @@ export function dueAlarms(alarms, date, fired = new Set()) {
   return alarms.filter(
     (alarm) =>
       alarmActiveToday(alarm, date) &&
-      parseAlarmMinutes(alarm.time) === minute &&
+      clockMinutes(alarm.time) === minute &&
       !fired.has(firedKey(alarm, key)),
   );
 }

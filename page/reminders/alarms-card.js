@@ -5,7 +5,8 @@ import { now } from '../foundation/clock.js';
 import { minuteKey } from '../foundation/dates.js';
 import { escapeHtml } from '../foundation/escape.js';
 import { asText } from '../foundation/record-values.js';
-import { alarmActiveToday, minutesOfDay, parseAlarmMinutes } from './alarm-rules.js';
+import { clockMinutes } from '../foundation/dates.js';
+import { alarmActiveToday, minutesOfDay } from './alarm-rules.js';
 
 const TICK_ICON =
   '<svg class="a-done-ic" width="14" height="14" viewBox="0 0 24 24" fill="none" stroke="currentColor"' +
@@ -31,7 +32,7 @@ export function nextAlarm(list, date) {
   const current = minutesOfDay(date);
   let best = null;
   for (const alarm of list) {
-    const minutes = parseAlarmMinutes(alarm.time);
+    const minutes = clockMinutes(alarm.time);
     if (minutes === null || minutes <= current) continue;
     if (!best || minutes - current < best.minutesLeft) best = { alarm, minutesLeft: minutes - current };
   }

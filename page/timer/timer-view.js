@@ -1,5 +1,5 @@
 // Draws the focus timer: MM:SS, the period's label and the button states of the current state.
-import { pad2 } from '../foundation/dates.js';
+import { clockText } from '../foundation/dates.js';
 
 export const MODE_LABELS = Object.freeze({
   study: '📚 专注时间（25分钟）',
@@ -8,7 +8,8 @@ export const MODE_LABELS = Object.freeze({
 
 export function timerText(seconds) {
   const whole = Math.max(0, Math.floor(Number(seconds) || 0));
-  return pad2(Math.floor(whole / 60)) + ':' + pad2(whole % 60);
+  // Minutes and seconds, written as a clock writes hours and minutes.
+  return clockText(whole);
 }
 
 function byId(id) {

@@ -112,7 +112,8 @@ describe('time pickers', () => {
       { start: '', end: '09:15', time: '-09:15' },
       { start: '', end: '', time: '' },
       { start: '10:05', end: '', time: '10:05' },
-      { start: '10:00', end: '10:00', alert: '结束时间不能早于或等于开始时间' },
+      { start: '10:00', end: '10:00', alert: '结束时间不能等于开始时间' },
+      { start: '21:30', end: '07:00', time: '21:30-07:00' },
     ];
     for (const c of cases) {
       await boxOf(page, `${row(2)} .s-time`);

@@ -1,15 +1,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { installDom } from './helpers/dom-env.js';
-import {
-  categoryColor,
-  categoryShares,
-  dayFilterMatches,
-  rangeMinutes,
-  repeatForDay,
-  summaryShares,
-} from '../../page/foundation/schedule-math.js';
-import { clockMinutes } from '../../page/foundation/dates.js';
+import { categoryColor, categoryShares, summaryShares } from '../../page/foundation/schedule-math.js';
+import { clockMinutes, joinRange, normalClock, rangeMinutes } from '../../page/foundation/dates.js';
+import { dayFilterMatches, repeatForDay } from '../../page/foundation/day-rules.js';
 import { categorySummary } from '../../page/daily/category-summary.js';
 
 // Minutes per category of the settings summary, only the non-zero ones.
@@ -17,53 +11,60 @@ function summaryMinutes(schedule) {
   return Object.fromEntries(summaryShares(schedule).filter((s) => s.minutes > 0).map((s) => [s.id, s.minutes]));
 }
 
-test('clockMinutes reads H:MM and HH:MM only, without a range check', () => {
+// One reading of clock times for the scheduler, the bell, the shares and the editors: what a child
+// can type is normalised, the rest refused.
+test('a clock time is read the same way everywhere', () => {
   const cases = [
-    ['07:30', 450], ['7:30', 450], [' 08:05 ', 485], ['00:00', 0], ['99:99', 6039],
-    ['123:00', null], ['8:5', null], ['08:00:00', null], ['08.00', null], ['', null], ['ab:cd', null],
-    [null, null], [undefined, null], [730, null], [{}, null],
+    ['07:30', 450], ['7:30', 450], [' 08:05 ', 485], ['00:00', 0], ['23:59', 1439], ['7:5', 425],
+    ['\uFF19:\uFF10\uFF10', 540], ['\uFF10\uFF17\uFF1A\uFF13\uFF10', 450], ['\u200E07:30\u200F', 450], ['07 : 30', 450],
+    ['24:00', null], ['7:60', null], ['99:99', null], ['123:00', null], ['08:00:00', null], ['08.00', null],
+    ['07-30', null], ['', null], ['ab:cd', null], [null, null], [undefined, null], [730, null], [{}, null],
   ];
-  for (const [input, expected] of cases) assert.equal(clockMinutes(input), expected, JSON.stringify(input));
+  for (const [input, expected] of cases) {
+    assert.equal(clockMinutes(input), expected, JSON.stringify(input));
+    assert.equal(normalClock(input), expected === null ? null : `${String(Math.floor(expected / 60)).padStart(2, '0')}:${String(expected % 60).padStart(2, '0')}`);
+  }
 });
 
-test('rangeMinutes: duration, wrap past midnight, 0 for anything unreadable', () => {
+// The picker writes what the arithmetic reads: an end before the start runs past midnight, equal
+// ends are refused by the one and would be a whole day to the other.
+test('ranges: duration, a slot past midnight, null for anything unreadable; the picker agrees', () => {
   const cases = [
-    ['08:00-09:30', 90], ['23:00-07:00', 480], ['08:00-08:00', 0], ['7:30-8:00', 30], [' 08:00 - 09:00 ', 60],
-    ['21:00', 0], ['', 0], [undefined, 0], [null, 0], ['08:00-09:00-10:00', 0], ['08:00-9', 0], ['上午08:00-09:00', 0],
-    [800, 0],
+    ['08:00-09:30', 90], ['23:00-07:00', 480], ['08:00-08:00', 1440], ['7:30-8:00', 30], [' 08:00 - 09:00 ', 60],
+    ['21:00', null], ['', null], [undefined, null], [null, null], ['08:00-09:00-10:00', null], ['08:00-9', null],
+    ['上午08:00-09:00', null], [800, null],
   ];
   for (const [input, expected] of cases) assert.equal(rangeMinutes(input), expected, JSON.stringify(input));
+  const joins = [['23:00', '07:00', '23:00-07:00'], ['08:00', '08:00', null], ['08:00', '', '08:00'], ['', '09:00', '-09:00'], ['', '', '']];
+  for (const [start, end, time] of joins) {
+    assert.equal(joinRange(start, end), time, `${start}|${end}`);
+    if (time && start && end) assert.equal(rangeMinutes(time), 480);
+  }
 });
 
-test('23:00-07:00 and 08:00-08:00 in the header shares and in the settings summary', () => {
-  assert.deepEqual(categoryShares([{ time: '23:00-07:00', type: '休息' }]), [{ id: '休息', minutes: 480, share: 100 }]);
-  assert.deepEqual(categoryShares([{ time: '08:00-08:00', type: '学习' }]), [{ id: '学习', minutes: 1440, share: 100 }]);
-  assert.deepEqual(summaryMinutes([{ time: '23:00-07:00', type: '休息' }]), { 休息: 480 });
-  assert.deepEqual(summaryMinutes([{ time: '08:00-08:00', type: '学习' }]), {});
-});
-
-// Each row: the schedule, the header shares, and the settings summary's minutes.
-const DIFFERENCES = [
+// Each row: the schedule, the header shares, and the settings summary's minutes. Rows without a
+// readable range count in neither.
+const SHARES = [
   ['single time', [{ time: '21:00', type: '学习' }], [], {}],
   ['empty type', [{ time: '08:00-09:00', type: '' }, { time: '09:00-10:00' }],
     [{ id: '休息', minutes: 120, share: 100 }], {}],
   ['type outside the table',
     [{ time: '08:00-09:00', type: '学习' }, { time: '09:00-10:00', type: '画画' }],
     [{ id: '学习', minutes: 60, share: 50 }, { id: '画画', minutes: 60, share: 50 }], { 学习: 60 }],
-  ['equal start and end', [{ time: '08:00-08:00', type: '运动' }], [{ id: '运动', minutes: 1440, share: 100 }], {}],
-  ['one-digit hour', [{ time: '7:30-8:00', type: '学习' }], [], { 学习: 30 }],
-  ['one-digit hour with HH:MM elsewhere', [{ time: '7:30-18:00', type: '学习' }],
-    [{ id: '学习', minutes: 630, share: 100 }], { 学习: 630 }],
-  ['three pieces', [{ time: '08:00-09:00-10:00', type: '运动' }], [{ id: '运动', minutes: 60, share: 100 }], {}],
-  ['unreadable part that passes the first test',
+  ['past midnight', [{ time: '23:00-07:00', type: '休息' }], [{ id: '休息', minutes: 480, share: 100 }], { 休息: 480 }],
+  ['equal start and end', [{ time: '08:00-08:00', type: '运动' }], [{ id: '运动', minutes: 1440, share: 100 }], { 运动: 1440 }],
+  ['one-digit hour', [{ time: '7:30-8:00', type: '学习' }], [{ id: '学习', minutes: 30, share: 100 }], { 学习: 30 }],
+  ['three pieces', [{ time: '08:00-09:00-10:00', type: '运动' }], [], {}],
+  ['one unreadable row among readable ones',
     [{ time: '08:00-09:00', type: '学习' }, { time: '08:00-9', type: '运动' }],
-    [{ id: '学习', minutes: 60, share: 0 }, { id: '运动', minutes: null, share: 0 }], { 学习: 60 }],
+    [{ id: '学习', minutes: 60, share: 100 }], { 学习: 60 }],
   ['unreadable prefix', [{ time: '上午08:00-09:00', type: '娱乐' }, { time: '10:00-11:00', type: '学习' }],
-    [{ id: '娱乐', minutes: null, share: 0 }, { id: '学习', minutes: 60, share: 0 }], { 学习: 60 }],
+    [{ id: '学习', minutes: 60, share: 100 }], { 学习: 60 }],
+  ['full-width digits', [{ time: '\uFF10\uFF18:00-09:00', type: '学习' }], [{ id: '学习', minutes: 60, share: 100 }], { 学习: 60 }],
 ];
 
-test('header shares and settings summary differ exactly where intended', async (t) => {
-  for (const [name, schedule, shares, summary] of DIFFERENCES) {
+test('header shares and settings summary count the same rows', async (t) => {
+  for (const [name, schedule, shares, summary] of SHARES) {
     await t.test(name, () => {
       assert.deepEqual(categoryShares(schedule), shares);
       assert.deepEqual(summaryMinutes(schedule), summary);

@@ -89,6 +89,7 @@ test('row mark-up: time, emoji or pin, escaped content, category colours, bell',
   assert.equal(byId('todaySchedule').querySelectorAll('.slot')[2].getAttribute('style'), 'border-left:4px solid #94a3b8');
 });
 
+// "7:30-8:00" starts at the same 07:30 as "07:30-08:00": one reading of times for the bell.
 test('a row counts as added when a reminder has its start time or its content', () => {
   draw({
     alarms: [
@@ -100,7 +101,7 @@ test('a row counts as added when a reminder has its start time or its content', 
     ['0', true, '✓', '已加入今日提醒'],
     ['1', true, '✓', '已加入今日提醒'],
     ['3', false, '🔔', '加入今日提醒'],
-    ['4', false, '🔔', '加入今日提醒'],
+    ['4', true, '✓', '已加入今日提醒'],
     ['5', false, '🔔', '加入今日提醒'],
   ]);
 });
@@ -118,7 +119,7 @@ test('the bell adds a reminder with the start time and the derived repeat, then 
   bell(4).click();
   assert.deepEqual(storedAlarms().slice(1), [
     { time: '21:00', content: '睡觉', enabled: true, repeat: 'daily' },
-    { time: '7:30', content: '晨读', enabled: true, repeat: 'daily' },
+    { time: '07:30', content: '晨读', enabled: true, repeat: 'daily' },
   ]);
 
   bell(2).click();
@@ -241,6 +242,32 @@ test('odd records in every list draw without breaking', () => {
   assert.deepEqual(rows().map((r) => [r.time, r.txt, r.idx]), [['800', '📌 ', '2']]);
   assert.equal(byId('todayTaskTag').textContent, '0 项');
   assert.equal(byId('milestoneList').textContent, '本周暂无里程碑');
+  // "800" is no clock time: a reminder at it could never fire, so none is added.
   bell(2).click();
-  assert.deepEqual(storedAlarms(), [null, { time: 5, content: 6 }, { time: '800', content: '', enabled: true, repeat: 'daily' }]);
+  assert.equal(storedAlarms(), null);
+  assert.match(toasts().at(-1), /开始时间看不懂/);
+});
+
+test('the bell refuses a start that is no clock time, and normalises one that can be read', async (t) => {
+  const cases = [
+    ['24:00-25:00', null],
+    ['7:60', null],
+    ['早上-09:00', null],
+    ['7:5-8:00', '07:05'],
+    ['\uFF19:\uFF10\uFF10-10:00', '09:00'],
+    ['\u200F07:30\u200E-08:00', '07:30'],
+  ];
+  for (const [time, stored] of cases) {
+    await t.test(time, () => {
+      draw({ schedule: [{ time, content: '练琴' }], alarms: [] });
+      bell(0).click();
+      if (stored === null) {
+        assert.equal(storedAlarms(), null);
+        assert.match(toasts().at(-1), /开始时间看不懂/);
+      } else {
+        assert.deepEqual(storedAlarms().map((a) => a.time), [stored]);
+        assert.deepEqual(toasts().at(-1), '已加入今日提醒');
+      }
+    });
+  }
 });

@@ -131,7 +131,12 @@ test('the form: no book, no amount, then an entry with the date left empty', asy
     ['no amount', { book: 'book1', amount: '' }, [['alert', MESSAGES.noAmount]], null],
     // The field's own minimum refuses it before the page sees the submission.
     ['an amount of 0', { book: 'book1', amount: '0' }, [], null],
+    // Exponents are numbers to the field but no whole amount to the log ("1e3" was logged as 1).
+    ['an amount written with an exponent', { book: 'book1', amount: '1e3' }, [['alert', MESSAGES.badAmount]], null],
+    ['an amount past the field maximum', { book: 'book1', amount: '1e308' }, [], null],
+    ['a date after today', { book: 'book1', amount: '5', date: '2099-12-31' }, [['alert', MESSAGES.futureDate]], null],
     ['a valid entry', { book: 'book1', amount: '12' }, [], [{ bookId: 'book1', date: '2026-08-06', amount: 12 }]],
+    ['a valid entry on an earlier day', { book: 'book1', amount: '3', date: '2026-08-02' }, [], [{ bookId: 'book1', date: '2026-08-02', amount: 3 }]],
   ];
   for (const [name, entry, expectedDialogs, expectedLog] of cases) {
     await t.test(name, () => {

@@ -4,7 +4,6 @@ import {
   alarmActiveToday,
   dueAlarms,
   firedKey,
-  parseAlarmMinutes,
   switchOffFiredOnce,
 } from '../../page/reminders/alarm-rules.js';
 
@@ -30,24 +29,6 @@ test('which reminders apply on a day', () => {
     assert.equal(alarmActiveToday(alarm, FRIDAY), onFriday, `${JSON.stringify(alarm)} on Friday`);
     assert.equal(alarmActiveToday(alarm, SATURDAY), onSaturday, `${JSON.stringify(alarm)} on Saturday`);
   }
-});
-
-test('reminder times are read as minutes after midnight, padded or not', () => {
-  const cases = [
-    ['07:30', 450],
-    ['7:30', 450],
-    [' 7:30 ', 450],
-    ['00:00', 0],
-    ['23:59', 1439],
-    ['24:00', null],
-    ['7:60', null],
-    ['7:3', null],
-    ['07-30', null],
-    ['', null],
-    [730, null],
-    [undefined, null],
-  ];
-  for (const [time, minutes] of cases) assert.equal(parseAlarmMinutes(time), minutes, JSON.stringify(time));
 });
 
 test('every active reminder of the minute is due, unless it already fired in it', () => {

@@ -6,7 +6,7 @@ import { $, $$, openSettings, stored } from './helpers/settings-page.js';
 import { setClock } from '../../page/foundation/clock.js';
 import { getDraft } from '../../page/records/draft.js';
 import { placePanel } from '../../page/settings/pickers/placement.js';
-import { joinRange, splitRange } from '../../page/settings/pickers/time-range.js';
+import { joinRange, splitRange } from '../../page/foundation/dates.js';
 import { dayPanel, iconPanel, repeatPanel, timeRangePanel, alarmTimePanel } from '../../page/settings/pickers/panels.js';
 import { dropSide, edgeScrollStep, passedThreshold } from '../../page/settings/drop-position.js';
 import { rebuildScheduleFromDOM } from '../../page/settings/rebuild-schedule.js';
@@ -61,7 +61,7 @@ test('time ranges: split for the inputs, joined on confirmation', () => {
     ['08:00', '', '08:00'],
     ['08:00', '08:30', '08:00-08:30'],
     ['08:00', '08:00', null],
-    ['08:00', '07:59', null],
+    ['23:00', '07:00', '23:00-07:00'],
   ];
   for (const [start, end, time] of joins) assert.equal(joinRange(start, end), time, `${start}|${end}`);
 });
@@ -107,16 +107,16 @@ test('a choice whose owner names no draft entry changes nothing and still closes
   assert.equal(iconPanel.isOpen(), false);
 });
 
-test('time-range picker: opens on the entry, refuses an end not after the start, writes the field as an edit', () => {
+test('time-range picker: opens on the entry, refuses an empty slot, takes one past midnight, writes the field as an edit', () => {
   const field = () => $('#setSchedule .sched-row:nth-child(1) .s-time');
   field().click();
   const start = $('#timePickFloat .tp-start');
   const end = $('#timePickFloat .tp-end');
-  assert.deepEqual([start.value, end.value, end.min], ['08:00', '09:00', '08:00']);
+  assert.deepEqual([start.value, end.value], ['08:00', '09:00']);
   assert.equal(document.activeElement, start);
   end.value = '08:00';
   $('#timePickFloat .tp-ok').click();
-  assert.deepEqual(alerts, ['结束时间不能早于或等于开始时间']);
+  assert.deepEqual(alerts, ['结束时间不能等于开始时间']);
   assert.ok(timeRangePanel.isOpen());
   end.value = '08:30';
   $('#timePickFloat .tp-ok').click();
@@ -125,18 +125,11 @@ test('time-range picker: opens on the entry, refuses an end not after the start,
   assert.equal(timeRangePanel.isOpen(), false);
   assert.match($('#catBadges').textContent, /学习33%/);
 
-  // A later start clears an end before it.
+  // A later start keeps the end: the slot then runs past midnight.
   $('#setSchedule .sched-row:nth-child(3) .s-time').click();
-  const later = $('#timePickFloat .tp-start');
-  later.value = '09:30';
-  later.dispatchEvent(new window.Event('input', { bubbles: true }));
-  assert.deepEqual([$('#timePickFloat .tp-end').value, $('#timePickFloat .tp-end').min], ['10:00', '09:30']);
-  later.value = '10:30';
-  later.dispatchEvent(new window.Event('input', { bubbles: true }));
-  assert.equal($('#timePickFloat .tp-end').value, '');
-  later.value = '';
-  later.dispatchEvent(new window.Event('input', { bubbles: true }));
-  assert.equal($('#timePickFloat .tp-end').hasAttribute('min'), false);
+  $('#timePickFloat .tp-start').value = '22:30';
+  $('#timePickFloat .tp-ok').click();
+  assert.equal(getDraft().schedule[2].time, '22:30-10:00');
 });
 
 test('reminder time picker: an empty time is refused; a new time and then a repeat are both saved', () => {

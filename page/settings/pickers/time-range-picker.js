@@ -6,10 +6,11 @@ import { boundIndex, draftEntry } from '../bound-entry.js';
 import { applyFieldChange } from '../field-changes.js';
 import { timeRangePanel } from './panels.js';
 import { closeOnClickOutside } from './picker-wiring.js';
-import { endAfterStart, joinRange, splitRange } from './time-range.js';
+import { joinRange, splitRange } from '../../foundation/dates.js';
 
 const FIELDS = '#setSchedule .s-time';
-const ORDER_ALERT = '结束时间不能早于或等于开始时间';
+// An end before the start runs past midnight (a bedtime slot); only an empty slot is refused.
+const ORDER_ALERT = '结束时间不能等于开始时间';
 
 export function timeRangePickerHtml({ start, end }) {
   return (
@@ -25,22 +26,10 @@ function inputs() {
   return { start: panel.querySelector('.tp-start'), end: panel.querySelector('.tp-end') };
 }
 
-// The end may not be earlier than the start; an empty start lifts the limit.
-function limitEnd() {
-  const { start, end } = inputs();
-  if (start.value === '') {
-    end.removeAttribute('min');
-    return;
-  }
-  end.min = start.value;
-  end.value = endAfterStart(start.value, end.value);
-}
-
 export function openTimeRangePicker(field) {
   const owner = boundIndex(field);
   const entry = draftEntry('schedule', owner);
   timeRangePanel.open(field, timeRangePickerHtml(splitRange(asText(entry?.time))), owner);
-  limitEnd();
   inputs().start.focus();
 }
 
@@ -63,10 +52,6 @@ export function confirmTimeRange(doc = document) {
 }
 
 export function wireTimeRangePicker(doc = document) {
-  const panel = timeRangePanel.element;
-  panel.addEventListener('input', (event) => {
-    if (event.target?.classList?.contains('tp-start')) limitEnd();
-  });
   doc.addEventListener('click', (event) => {
     const field = event.target?.closest?.(FIELDS);
     if (field) {

@@ -7,7 +7,8 @@ import { renderCategoryBadges } from './header/category-badges.js';
 import { applyTheme, renderThemeButtons } from './header/theme-buttons.js';
 import { storedThemeId } from './records/persist.js';
 import { renderToday } from './daily/today-view.js';
-import { renderTimer } from './timer/timer-wiring.js';
+import { renderTimer } from './timer/timer-view.js';
+import { timerState } from './timer/timer-wiring.js';
 
 export function drawFirstView() {
   renderDateBadge();
@@ -20,5 +21,5 @@ export function drawFirstView() {
   // The stored theme, when there is one.
   const themeId = storedThemeId();
   if (themeId !== null) applyTheme(themeId);
-  renderTimer();
+  renderTimer(timerState());
 }

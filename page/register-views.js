@@ -7,7 +7,8 @@ import { renderCategoryBadges } from './header/category-badges.js';
 import { renderThemeButtons } from './header/theme-buttons.js';
 import { renderToday } from './daily/today-view.js';
 import { renderCheck } from './daily/check-view.js';
-import { renderTimer } from './timer/timer-wiring.js';
+import { renderTimer } from './timer/timer-view.js';
+import { timerState } from './timer/timer-wiring.js';
 import { renderReadingTab } from './reading/reading-view.js';
 import { renderSettingsPage } from './settings/settings-view.js';
 
@@ -18,7 +19,7 @@ export function registerViews() {
   registered = true;
   registerView('today', renderToday);
   registerView('check', renderCheck);
-  registerView('timer', renderTimer);
+  registerView('timer', () => renderTimer(timerState()));
   registerView('read', renderReadingTab);
   registerView('settings', renderSettingsPage);
   registerHeader(renderSubtitle);

@@ -3,7 +3,7 @@
 import { CREDITS_GIF_DATA_URL } from './credits-gif.js';
 import { deepFreeze } from './deep-freeze.js';
 import { escapeHtml } from './escape.js';
-import { FEEDBACK_URL } from './settings.js';
+import { FEEDBACK_URL } from './build-settings.js';
 
 const EMPTY_LINE = '<div><br></div>';
 

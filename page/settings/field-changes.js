@@ -1,6 +1,6 @@
 // A committed edit of an editor field (its change event) goes straight into the draft entry the
 // field is bound to, without rebuilding the editors.
-import { categorySummary } from '../daily/category-summary.js';
+import { categorySummary } from './category-summary.js';
 import { renderCategoryBadges } from '../header/category-badges.js';
 import { ensureDraft } from '../records/draft.js';
 import { boundIndex, draftEntry } from './bound-entry.js';

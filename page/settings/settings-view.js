@@ -1,10 +1,10 @@
 // The settings page, rebuilt whole from the draft (taken on first need): profile fields, the five
 // editors and the category summary over the draft's schedule, and last the update card's version
 // label.
-import { categorySummary } from '../daily/category-summary.js';
+import { categorySummary } from './category-summary.js';
 import { isRecord } from '../foundation/record-values.js';
 import { ensureDraft } from '../records/draft.js';
-import { renderVersionLabel } from '../data/version-label.js';
+import { renderVersionLabel } from '../updates/version-label.js';
 import { alarmRowsHtml } from './alarm-rows.js';
 import { milestoneRowsHtml } from './milestone-rows.js';
 import { iconPanel } from './pickers/panels.js';

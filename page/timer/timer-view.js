@@ -30,3 +30,9 @@ export function renderTimerFace(state) {
   const mode = byId('timerMode');
   if (mode) mode.textContent = MODE_LABELS[state.mode] ?? MODE_LABELS.study;
 }
+
+// The whole timer card from the state.
+export function renderTimer(state) {
+  renderTimerFace(state);
+  renderTimerButtons(state);
+}

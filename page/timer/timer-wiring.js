@@ -9,7 +9,7 @@ import {
   resetTimer,
   startTimer,
 } from './timer-state.js';
-import { renderTimerButtons, renderTimerFace } from './timer-view.js';
+import { renderTimer, renderTimerButtons, renderTimerFace } from './timer-view.js';
 
 export const END_ALERTS = Object.freeze({
   study: '🎉 太棒了！25分钟学习完成！休息5分钟吧～',
@@ -28,11 +28,6 @@ export function initTimer() {
   stopInterval();
   timer = createTimerState();
   return timer;
-}
-
-export function renderTimer() {
-  renderTimerFace(timer);
-  renderTimerButtons(timer);
 }
 
 function stopInterval() {
@@ -63,13 +58,13 @@ export function onTimerStart() {
 export function onTimerPause() {
   stopInterval();
   pauseTimer(timer, nowMs());
-  renderTimer();
+  renderTimer(timer);
 }
 
 export function onTimerReset() {
   stopInterval();
   resetTimer(timer);
-  renderTimer();
+  renderTimer(timer);
 }
 
 const BUTTONS = { timerStart: onTimerStart, timerPause: onTimerPause, timerReset: onTimerReset };

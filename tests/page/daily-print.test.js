@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { installDom } from './helpers/dom-env.js';
 import { AppState } from '../../page/records/app-state.js';
 import { discardDraft, snapshotDraft } from '../../page/records/draft.js';
-import { printModules } from '../../page/daily/print-modules.js';
+import { printModules } from '../../page/printing/print-modules.js';
 
 const byId = (id) => document.getElementById(id);
 let printed;

@@ -4,7 +4,7 @@ import { installDom } from './helpers/dom-env.js';
 import { categoryColor, categoryShares, summaryShares } from '../../page/foundation/schedule-math.js';
 import { clockMinutes, joinRange, normalClock, rangeMinutes } from '../../page/foundation/dates.js';
 import { dayFilterMatches, repeatForDay } from '../../page/foundation/day-rules.js';
-import { categorySummary } from '../../page/daily/category-summary.js';
+import { categorySummary } from '../../page/settings/category-summary.js';
 
 // Minutes per category of the settings summary, only the non-zero ones.
 function summaryMinutes(schedule) {

@@ -6,8 +6,8 @@ import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
 import { fileURLToPath } from 'node:url';
 import { installDom } from './helpers/dom-env.js';
-import { checkForUpdate, wireUpdateCheck } from '../../page/data/update-wiring.js';
-import { renderVersionLabel } from '../../page/data/version-label.js';
+import { checkForUpdate, wireUpdateCheck } from '../../page/updates/update-wiring.js';
+import { renderVersionLabel } from '../../page/updates/version-label.js';
 import { renderSettingsPage } from '../../page/settings/settings-view.js';
 import { createUpdateService } from '../../tools/update-service/server.mjs';
 

@@ -4,7 +4,7 @@ import { presets } from '../../page/foundation/presets.js';
 import { emojiCatalog } from '../../page/foundation/emoji-catalog.js';
 import { themes, themeProperties } from '../../page/foundation/themes.js';
 import { getTextTable } from '../../page/foundation/text-table.js';
-import { FEEDBACK_URL } from '../../page/foundation/settings.js';
+import { FEEDBACK_URL } from '../../page/foundation/build-settings.js';
 import { escapeHtml } from '../../page/foundation/escape.js';
 
 const VS16 = '\uFE0F';

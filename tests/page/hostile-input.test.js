@@ -13,8 +13,8 @@ import { saveGuideProfile } from '../../page/onboarding/guide-profile.js';
 import { wireReading } from '../../page/reading/reading-wiring.js';
 import { wireDataCard } from '../../page/data/data-card-wiring.js';
 import { exportText } from '../../page/data/export-file.js';
-import { readUpdateAnswer } from '../../page/data/update-check.js';
-import { showUpdateOutcome } from '../../page/data/update-view.js';
+import { readUpdateAnswer } from '../../page/updates/update-check.js';
+import { showUpdateOutcome } from '../../page/updates/update-view.js';
 import { PAYLOADS, RUN } from '../fixtures/hostile-texts.js';
 
 // The same shapes with harmless text: what the page draws without any payload.

@@ -9,8 +9,8 @@ import { discardDraft, snapshotDraft } from '../../page/records/draft.js';
 import { repairRecords } from '../../page/records/repair.js';
 import { redrawAll } from '../../page/shell/views.js';
 import { registerViews } from '../../page/register-views.js';
-import { printModules } from '../../page/daily/print-modules.js';
-import { categorySummary } from '../../page/daily/category-summary.js';
+import { printModules } from '../../page/printing/print-modules.js';
+import { categorySummary } from '../../page/settings/category-summary.js';
 
 const PAYLOAD = '<img src=x onerror="window.__leak=1">';
 

@@ -6,7 +6,8 @@ import { installDom } from './helpers/dom-env.js';
 import { setClock } from '../../page/foundation/clock.js';
 import { switchTab, wireNavigation } from '../../page/shell/views.js';
 import { registerViews } from '../../page/register-views.js';
-import { END_ALERTS, initTimer, onTimerStart, renderTimer, timerState, wireTimer } from '../../page/timer/timer-wiring.js';
+import { END_ALERTS, initTimer, onTimerStart, timerState, wireTimer } from '../../page/timer/timer-wiring.js';
+import { renderTimer } from '../../page/timer/timer-view.js';
 
 registerViews();
 
@@ -58,7 +59,7 @@ beforeEach(() => {
   initTimer();
   wireTimer();
   wireNavigation();
-  renderTimer();
+  renderTimer(timerState());
 });
 afterEach(() => {
   initTimer();

@@ -1,6 +1,6 @@
 // The page's one focus timer: its buttons, its once-a-second tick and the end-of-period alerts.
 // It lives in page memory only and keeps running while other tabs are shown.
-import { nowMs } from '../foundation/clock.js';
+import { elapsedMs } from '../foundation/clock.js';
 import {
   TICK_MS,
   advanceTimer,
@@ -36,7 +36,7 @@ function stopInterval() {
 }
 
 export function timerTick() {
-  const ended = advanceTimer(timer, nowMs());
+  const ended = advanceTimer(timer, elapsedMs());
   if (ended === null) {
     if (timer.running) renderTimerFace(timer);
     return;
@@ -49,7 +49,7 @@ export function timerTick() {
 }
 
 export function onTimerStart() {
-  if (!startTimer(timer, nowMs())) return;
+  if (!startTimer(timer, elapsedMs())) return;
   stopInterval();
   timer.interval = setInterval(timerTick, TICK_MS);
   renderTimerButtons(timer);
@@ -57,7 +57,7 @@ export function onTimerStart() {
 
 export function onTimerPause() {
   stopInterval();
-  pauseTimer(timer, nowMs());
+  pauseTimer(timer, elapsedMs());
   renderTimer(timer);
 }
 

@@ -3,7 +3,7 @@
 import { test, beforeEach, afterEach, mock } from 'node:test';
 import assert from 'node:assert/strict';
 import { installDom } from './helpers/dom-env.js';
-import { setClock } from '../../page/foundation/clock.js';
+import { setClock, setElapsedClock } from '../../page/foundation/clock.js';
 import { switchTab, wireNavigation } from '../../page/shell/views.js';
 import { registerViews } from '../../page/register-views.js';
 import { END_ALERTS, initTimer, onTimerStart, timerState, wireTimer } from '../../page/timer/timer-wiring.js';
@@ -17,6 +17,8 @@ const byId = (id) => document.getElementById(id);
 const click = (id) => byId(id).click();
 
 let clockMs;
+// How far the wall clock was set away from the time that really passed.
+let wallShift;
 let alerts;
 
 // What the user sees: display, label and which of Start / Pause can be pressed.
@@ -52,7 +54,9 @@ beforeEach(() => {
   mock.timers.enable({ apis: ['setInterval'] });
   installDom();
   clockMs = new Date(2026, 7, 3, 9, 0, 0).getTime();
-  setClock(() => clockMs);
+  wallShift = 0;
+  setClock(() => clockMs + wallShift);
+  setElapsedClock(() => clockMs);
   alerts = [];
   // The alert blocks the page: what shows under it is what the user sees while it is up.
   window.alert = (message) => alerts.push({ message, ...face() });
@@ -65,6 +69,27 @@ afterEach(() => {
   initTimer();
   mock.timers.reset();
   setClock(null);
+  setElapsedClock(null);
+});
+
+// The wall clock moved under a running period (by hand, by time sync, a zone change): the period
+// keeps its length. It once read 84:48 after the clock went back an hour, and ended at once when
+// it went forward.
+test('a running period keeps its length when the wall clock is set back or forward', async (t) => {
+  for (const [name, shift] of [['back one hour', -3600_000], ['forward one hour', 3600_000], ['back a day', -86_400_000]]) {
+    await t.test(name, () => {
+      click('timerStart');
+      elapse(10_000);
+      wallShift = shift;
+      elapse(1000);
+      assert.equal(face().display, '24:49');
+      elapse(24 * 60_000 + 49_000 - 1000);
+      assert.equal(alerts.length, 0);
+      elapse(1000);
+      assert.equal(alerts.length, 1);
+      initTimer();
+    });
+  }
 });
 
 test('start-up shows 25:00 and the focus label whatever the document says; only Start and Reset work', () => {

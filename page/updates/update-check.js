@@ -2,6 +2,13 @@
 import { asText } from '../foundation/record-values.js';
 
 export const PRODUCT_ID = 'qingribu';
+// What the card shows of a changelog: release notes, not a book.
+export const MAX_CHANGELOG_CHARS = 2000;
+
+function shortened(text, max) {
+  const chars = Array.from(text);
+  return chars.length <= max ? text : chars.slice(0, max).join('') + '…';
+}
 
 // The request body: compact JSON with the members in this order.
 export function updateRequestBody(platform, currentVersion) {
@@ -30,7 +37,7 @@ export function readUpdateAnswer(bodyText, sentVersion) {
     return {
       state: 'has-update',
       version: asText(answer.version),
-      changelog: asText(answer.changelog),
+      changelog: shortened(asText(answer.changelog), MAX_CHANGELOG_CHARS),
       downloadUrl: isWebAddress(downloadUrl) ? downloadUrl : '',
     };
   }

@@ -10,6 +10,8 @@ export const CHECK_LABEL = '检查更新';
 export const CHECKING_LABEL = '检查中…';
 // A service that never answers must not leave the button disabled for good.
 export const UPDATE_CHECK_TIMEOUT_MS = 15000;
+// A real answer is a few hundred bytes; a larger one is refused before it can freeze the page.
+export const MAX_ANSWER_BYTES = 64 * 1024;
 
 const wired = new WeakSet();
 
@@ -29,7 +31,37 @@ async function askService(endpoint, signal) {
     body: updateRequestBody(platform, version),
     signal,
   });
-  return readUpdateAnswer(await response.text(), version);
+  return readUpdateAnswer(await cappedBodyText(response, MAX_ANSWER_BYTES), version);
+}
+
+// The body as text, read piece by piece and given up (throwing) as soon as it passes `cap` bytes,
+// so neither a huge answer nor a slow one outlasts the check's time limit.
+async function cappedBodyText(response, cap) {
+  const reader = response.body?.getReader?.();
+  if (!reader) {
+    const text = await response.text();
+    if (new TextEncoder().encode(text).length > cap) throw new Error('update answer too large');
+    return text;
+  }
+  const pieces = [];
+  let size = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    size += value.byteLength;
+    if (size > cap) {
+      reader.cancel().catch(() => {});
+      throw new Error('update answer too large');
+    }
+    pieces.push(value);
+  }
+  const bytes = new Uint8Array(size);
+  let at = 0;
+  for (const piece of pieces) {
+    bytes.set(piece, at);
+    at += piece.byteLength;
+  }
+  return new TextDecoder().decode(bytes);
 }
 
 // One check: the button disabled meanwhile, the outcome shown, and the button usable again after

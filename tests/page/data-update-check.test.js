@@ -30,6 +30,12 @@ before(async () => {
     request.on('data', (chunk) => (body += chunk));
     request.on('end', () => {
       received.push({ path: request.url, method: request.method, type: request.headers['content-type'], body });
+      if (request.url === '/trickle') {
+        // Headers and the start of a body, then nothing more.
+        response.writeHead(200, { 'Content-Type': 'application/json' });
+        response.write('{"hasUpdate":true,"changelog":"');
+        return;
+      }
       const answer = ANSWERS.get(request.url);
       if (!answer) return; // never answers
       response.writeHead(answer.status ?? 200, { 'Content-Type': answer.type ?? 'application/json' });
@@ -140,6 +146,21 @@ test('the status shown for each kind of answer', async (t) => {
     await checkForUpdate({ endpoint: `${closed}/api/update/check` });
     assert.deepEqual(status(), { className: 'update-status error', html: '检查失败，请稍后重试' });
     assert.deepEqual(button(), USABLE);
+  });
+
+  // A valid answer of 5 MB froze the page for half a minute and put the whole text in the card.
+  await t.test('answers too large or too slow to read fail within the bound; a long changelog is cut', async () => {
+    ANSWERS.set('/huge', { body: JSON.stringify({ hasUpdate: true, version: '9.0.0', changelog: '长'.repeat(5 * 1024 * 1024 / 3) }) });
+    await checkForUpdate({ endpoint: `${canned.url}/huge` });
+    assert.deepEqual(status(), { className: 'update-status error', html: '检查失败，请稍后重试' });
+    await checkForUpdate({ endpoint: `${canned.url}/trickle`, timeoutMs: 300 });
+    assert.deepEqual(status(), { className: 'update-status error', html: '检查失败，请稍后重试' });
+    assert.deepEqual(button(), USABLE);
+    ANSWERS.set('/long', { body: JSON.stringify({ hasUpdate: true, version: '9.0.0', changelog: '新'.repeat(3000) }) });
+    await checkForUpdate({ endpoint: `${canned.url}/long` });
+    assert.equal(byId('updateStatus').className, 'update-status has-update');
+    assert.ok(byId('updateStatus').textContent.includes('新'.repeat(2000) + '…'));
+    assert.ok(!byId('updateStatus').textContent.includes('新'.repeat(2001)));
   });
 
   await t.test('a service that never answers: checking, then failed after the bound', async () => {

@@ -1,7 +1,7 @@
 // The views, one per tab, and the header's renderers: the only list of them. Start-up registers
 // them once; opening a tab and redrawing after a change go through this list.
-import { registerHeader, registerView } from './shell/views.js';
-import { renderDateBadge } from './header/date-badge.js';
+import { redrawAll, registerHeader, registerView } from './shell/views.js';
+import { onNewDay, renderDateBadge } from './header/date-badge.js';
 import { renderSubtitle } from './header/subtitle.js';
 import { renderCategoryBadges } from './header/category-badges.js';
 import { renderThemeButtons } from './header/theme-buttons.js';
@@ -26,4 +26,7 @@ export function registerViews() {
   registerHeader(renderCategoryBadges);
   registerHeader(renderThemeButtons);
   registerHeader(renderDateBadge);
+  // At local midnight the check-in, its week record, the Today view's rows and the reminders' card
+  // move to the new day, not only the header's date.
+  onNewDay(redrawAll);
 }

@@ -81,7 +81,9 @@ export function renderCheck() {
   if (dateTag) dateTag.textContent = `${todayString()} ${weekdayName()}`;
   const list = byId('taskList');
   if (list) {
-    const day = readEntry(AppState.taskCheck, todayString());
+    // A tick acts on the day the list shows, even when clicked just after midnight.
+    list.dataset.day = todayString();
+    const day = readEntry(AppState.taskCheck, list.dataset.day);
     list.innerHTML = recordsOf(AppState.tasks)
       .map(({ record }) => taskListRow(record, day))
       .join('');

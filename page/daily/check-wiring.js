@@ -10,8 +10,7 @@ import { keyDatePart } from './milestone-key.js';
 
 const wired = new WeakSet();
 
-export function tickTask(taskId, checked) {
-  const today = todayString();
+export function tickTask(taskId, checked, today = todayString()) {
   update('taskCheck', (check) => {
     if (!isRecord(readEntry(check, today))) writeEntry(check, today, {});
     writeEntry(check[today], taskId, checked);
@@ -39,7 +38,13 @@ export function toggleMilestone(key) {
 function onTaskBox(event) {
   const box = event.target;
   if (!box?.matches?.('input[data-task]')) return;
-  tickTask(box.getAttribute('data-task'), box.checked);
+  const shownDay = box.closest('#taskList')?.dataset.day || todayString();
+  tickTask(box.getAttribute('data-task'), box.checked, shownDay);
+  if (shownDay !== todayString()) {
+    // The list was drawn before midnight: the tick went to its day, and the list moves on.
+    redrawView('check');
+    return;
+  }
   box.closest('.task')?.classList.toggle('done', box.checked);
   renderWeekRecord();
   renderTodayCount();

@@ -23,6 +23,14 @@ function profileStartDate() {
 
 // The local date the badge shows, so the clock can tell when midnight has passed.
 let renderedDate = null;
+const newDayListeners = new Set();
+
+// `listener()` runs once each time the clock's tick finds that local midnight has passed, after
+// the badge shows the new date: every view that shows "today" moves to the new day with it.
+export function onNewDay(listener) {
+  newDayListeners.add(listener);
+  return () => newDayListeners.delete(listener);
+}
 
 export function renderDateBadge() {
   const badge = document.getElementById('dateBadge');
@@ -43,6 +51,7 @@ export function tickClock() {
   if (!clock) return;
   if (renderedDate !== null && todayString() !== renderedDate) {
     renderDateBadge();
+    for (const listener of newDayListeners) listener();
     return;
   }
   const time = now();

@@ -5,6 +5,8 @@ import assert from 'node:assert/strict';
 import { $, commit, openSettings, stored } from './helpers/settings-page.js';
 import { setClock } from '../../page/foundation/clock.js';
 import { AppState } from '../../page/records/app-state.js';
+import { getDraft } from '../../page/records/draft.js';
+import { DRAFT_MEMBERS, STORAGE_KEYS } from '../../page/records/keys.js';
 import { replaceMembers, update } from '../../page/records/write.js';
 import { resetWriteOutcome } from '../../page/records/write-outcome.js';
 import { UNSAVED_MESSAGE, toastUnsavedChanges } from '../../page/shell/unsaved-toast.js';
@@ -98,6 +100,37 @@ test('Save settings and Save profile refused by storage do not read as saved', (
   assert.equal($('#saveSettings').textContent, '⚠️ 未能保存');
   assert.equal(notices().length, 1);
   assert.equal($('#subTitle').textContent.includes('小明'), true);
+});
+
+// One member too large for the room left: the schedule and milestones of the same save were
+// stored while the label said nothing was.
+test('Save settings is all or nothing: one member that does not fit leaves every stored member as it was', () => {
+  switchTab('settings');
+  localStorage.setItem(STORAGE_KEYS.schedule, JSON.stringify([{ time: '08:00-09:00', content: '旧的' }]));
+  const draft = getDraft();
+  draft.schedule = [{ time: '08:00-09:00', content: '改过的' }];
+  draft.shortTermMilestones = [{ date: '2026-09-01', name: '开学' }];
+  draft.readingPlans = [...PLANS, { id: 'big', name: '长'.repeat(300_000), mode: 'pages', daily: 1, total: 9 }];
+  const release = fillStorage();
+  // Room for the small members only.
+  for (let i = 0; i < localStorage.length; i += 1) {
+    const key = localStorage.key(i);
+    if (key.startsWith('fill') && localStorage.getItem(key).length === 100_000) {
+      localStorage.removeItem(key);
+      break;
+    }
+  }
+  const storedBefore = Object.fromEntries(DRAFT_MEMBERS.map((member) => [member, localStorage.getItem(STORAGE_KEYS[member])]));
+  const recordsBefore = structuredClone(AppState.schedule);
+  $('#saveSettings').click();
+  assert.equal($('#saveSettings').textContent, '⚠️ 未能保存');
+  assert.deepEqual(Object.fromEntries(DRAFT_MEMBERS.map((member) => [member, localStorage.getItem(STORAGE_KEYS[member])])), storedBefore);
+  assert.deepEqual(AppState.schedule, recordsBefore);
+  assert.equal(getDraft().schedule[0].content, '改过的', 'the edits stay in the draft for another try');
+  release();
+  $('#saveSettings').click();
+  assert.equal($('#saveSettings').textContent, '✅ 已保存');
+  assert.equal(stored('schedule')[0].content, '改过的');
 });
 
 test('once every member that failed is stored again, the next failure tells again', () => {

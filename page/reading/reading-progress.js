@@ -61,12 +61,15 @@ export function readingDays(startDate, finishDate) {
 }
 
 // The plan's progress, and `finish`: the fields an automatic finish sets (null when none is due).
-// A plan that already carries a finish date or a negative total is left as it is.
+// A plan that already carries a finish date or a negative total is left as it is, and so is one
+// whose finish was undone while the log stays as it was then (`reopenedAt`, the amount read at
+// the undo): it is not finished again until the log changes.
 export function readingProgress(plan, log, index = indexLog(log)) {
   const logged = loggedFor(plan, index);
   const read = logged.read;
   const storedTotal = numberOf(plan.total);
-  const reached = (storedTotal > 0 && read >= storedTotal) || storedTotal < 0;
+  const reopened = plan.reopenedAt !== undefined && numberOf(plan.reopenedAt) === read;
+  const reached = (!reopened && storedTotal > 0 && read >= storedTotal) || storedTotal < 0;
   const markedFinish = asText(plan.finishDate);
   let finish = null;
   if (reached && markedFinish === '' && storedTotal > 0) {

@@ -5,7 +5,7 @@ import { AppState } from '../records/app-state.js';
 import { escapeHtml } from '../foundation/escape.js';
 import { asText, isRecord } from '../foundation/record-values.js';
 import { getTextTable } from '../foundation/text-table.js';
-import { updatePlanEverywhere } from './plan-update.js';
+import { finishPlan, updatePlanEverywhere } from './plan-update.js';
 import { amountText, bookOf, plansById, sortedLog } from './reading-log.js';
 import { indexLog, readingProgress, unitLabel } from './reading-progress.js';
 
@@ -29,7 +29,7 @@ export function plansWithProgress(plans, log) {
   for (const plan of Array.isArray(plans) ? plans : []) {
     if (!isRecord(plan)) continue;
     const { progress, finish } = readingProgress(plan, log, index);
-    if (finish) updatePlanEverywhere(plan.id, finish, plan);
+    if (finish) updatePlanEverywhere(plan.id, (copy) => finishPlan(copy, finish.finishDate), plan);
     out.push({ plan, progress });
   }
   return out;

@@ -6,9 +6,9 @@ import { todayString } from '../foundation/dates.js';
 import { ENTRY_MESSAGES, entryProblem, wholeAmount } from './log-entry-rules.js';
 import { asText, isRecord } from '../foundation/record-values.js';
 import { downloadCsv } from './csv-export.js';
-import { updatePlanEverywhere } from './plan-update.js';
+import { reopenPlan, updatePlanEverywhere } from './plan-update.js';
 import { deleteShownEntry, logCsv, plansById } from './reading-log.js';
-import { numberOf, unitLabel } from './reading-progress.js';
+import { amountRead, unitLabel } from './reading-progress.js';
 import { goalText, renderReadingTab } from './reading-view.js';
 
 export const MESSAGES = Object.freeze({
@@ -31,7 +31,10 @@ function storedPlan(id) {
 
 export function markPlanDone(planId) {
   if (!storedPlan(asText(planId))) return false;
-  updatePlanEverywhere(planId, { finishDate: todayString() });
+  const today = todayString();
+  updatePlanEverywhere(planId, (plan) => {
+    plan.finishDate = today;
+  });
   renderReadingTab();
   return true;
 }
@@ -39,8 +42,8 @@ export function markPlanDone(planId) {
 export function undoPlanDone(planId) {
   const plan = storedPlan(asText(planId));
   if (!plan) return false;
-  const total = numberOf(plan.total);
-  updatePlanEverywhere(planId, total < 0 ? { finishDate: '', total: -total } : { finishDate: '' });
+  const read = amountRead(plan, AppState.reading);
+  updatePlanEverywhere(planId, (copy) => reopenPlan(copy, read));
   renderReadingTab();
   return true;
 }

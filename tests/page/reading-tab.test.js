@@ -171,16 +171,25 @@ test('mark done, undo and the finish again when the log still reaches the total'
 
   byId('readingDone').querySelector('[data-unmark="book1"]').click();
   assert.deepEqual(inProgress().map((p) => p.name), ['📖 父与子', '📖 西游记 <少儿版> & "插图"']);
-  assert.deepEqual(stored(PLANS_KEY)[0], { ...fatherAndSon(), finishDate: '' });
+  assert.deepEqual(stored(PLANS_KEY)[0], { ...fatherAndSon(), finishDate: '', reopenedAt: 20 });
   assert.equal(getDraft().readingPlans[0].finishDate, '');
 
-  // Finished by its log: undo makes the total positive, and the next drawing finishes it again.
+  // Finished by its log: undo makes the total positive and stays undone at the next drawings
+  // (it once finished again at once, so the undo did nothing) until the log changes.
   AppState.reading.push({ bookId: 'book2', date: '2026-08-04', amount: 40 });
   renderReadingTab();
   assert.equal(getDraft().readingPlans[1].total, -40);
   byId('readingDone').querySelector('[data-unmark="book2"]').click();
-  assert.deepEqual(finished().map((f) => f.meta), ['起：2026-08-01<br>止：2026-08-04<br>耗时：4 天']);
+  renderReadingTab();
+  assert.deepEqual(finished(), []);
+  assert.equal(stored(PLANS_KEY)[1].total, 40);
+  assert.equal(getDraft().readingPlans[1].total, 40);
+  byId('readAmount').value = '1';
+  byId('readBook').value = 'book2';
+  byId('readForm').requestSubmit();
+  assert.deepEqual(finished().map((f) => f.meta), ['起：2026-08-01<br>止：2026-08-06<br>耗时：6 天']);
   assert.equal(stored(PLANS_KEY)[1].total, -40);
+  assert.equal(stored(PLANS_KEY)[1].reopenedAt, undefined);
 
   // Ids that name no plan change nothing.
   localStorage.clear();
@@ -188,6 +197,16 @@ test('mark done, undo and the finish again when the log still reaches the total'
   byId('n1').click();
   byId('n2').click();
   assert.equal(localStorage.getItem(PLANS_KEY), null);
+});
+
+// A total changed in Settings and not saved yet, then a log that reaches the stored total: the
+// finish once wrote the stored total, negated, over the draft's (500 became -300).
+test('an automatic finish changes only the finish fields of the draft\'s plan', () => {
+  setUp({ plans: [{ ...fatherAndSon(), total: 300 }] });
+  snapshotDraft().readingPlans[0].total = 500;
+  submitEntry({ book: 'book1', amount: '300', date: '2026-08-05' });
+  assert.deepEqual([stored(PLANS_KEY)[0].total, stored(PLANS_KEY)[0].finishDate], [-300, '2026-08-05']);
+  assert.deepEqual([getDraft().readingPlans[0].total, getDraft().readingPlans[0].finishDate], [-500, '2026-08-05']);
 });
 
 test('deleting rows: the earlier of two same-date entries, then the top row', () => {

@@ -2,6 +2,7 @@
 // the editors again, and the header, which shows the draft's schedule and profile.
 import { redrawHeader } from '../shell/views.js';
 import { collectSettingsRows } from './collect-rows.js';
+import { closeAllPickers } from './pickers/panels.js';
 import { renderSettingsPage } from './settings-view.js';
 
 // Before the draft is changed: the edit in the focused field is committed (its change event),
@@ -13,6 +14,7 @@ export function startStructuralEdit(doc = document) {
 }
 
 export function redrawSettings(doc = document) {
+  closeAllPickers();
   renderSettingsPage(doc);
   redrawHeader();
 }

@@ -186,6 +186,23 @@ describe('dragging schedule rows', () => {
     assert.equal(page.logs.filter((l) => l.startsWith('rebuildScheduleFromDOM')).length, 0);
   });
 
+  // The picker once stayed open on its old position and wrote its choice into another row.
+  test('a drag closes the time-range picker left open on a row, so its choice lands nowhere', async () => {
+    const page = await openSettings();
+    await page.click(`${row(5)} .s-time`);
+    assert.equal(await shown(page, 'timePickFloat'), true);
+    const before = await page.$$eval('#setSchedule .s-time', (fields) => fields.map((f) => f.value));
+    const handle = await boxOf(page, `${row(1)} .drag`);
+    const target = await boxOf(page, `${row(4)} .drag`);
+    await page.mouse.move(handle.x, handle.y);
+    await page.mouse.down();
+    await page.mouse.move(target.x, target.y + 12, { steps: 6 });
+    await page.mouse.up();
+    assert.equal(await shown(page, 'timePickFloat'), false);
+    const after = await page.$$eval('#setSchedule .s-time', (fields) => fields.map((f) => f.value));
+    assert.deepEqual([...after].sort(), [...before].sort(), 'the times moved with their rows, none was rewritten');
+  });
+
   test('dragging below the middle of the last row puts the row last; the Today view follows the save', async () => {
     const page = await openSettings();
     const handle = await boxOf(page, `${row(2)} .drag`);

@@ -176,3 +176,26 @@ test('rebuildScheduleFromDOM takes the rows order and their typed fields', () =>
   assert.deepEqual(getDraft().schedule.map((e) => e.content), ['跳绳 200 个', '晨读', '睡觉']);
   assert.deepEqual(logs, ['rebuildScheduleFromDOM => 3 rows']);
 });
+
+// A picker left open on row 3 while rows moved under it once wrote its choice into whatever row
+// then held position 3.
+test('an add or a delete closes every open picker, so no choice lands on another row', async (t) => {
+  const edits = [
+    ['delete the first row', () => $('#setSchedule [data-del="sched"][data-idx="0"]').click()],
+    ['add a row', () => $('#addScheduleRow').click()],
+  ];
+  for (const [name, edit] of edits) {
+    await t.test(name, () => {
+      openSettings(RECORDS);
+      $('#setSchedule .sched-row:nth-child(3) .s-time').click();
+      assert.ok(timeRangePanel.isOpen());
+      const before = structuredClone(getDraft().schedule);
+      edit();
+      assert.equal(timeRangePanel.isOpen(), false);
+      $('#timePickFloat .tp-start').value = '06:00';
+      $('#timePickFloat .tp-ok').click();
+      assert.ok(getDraft().schedule.every((entry) => entry.time !== '06:00' && entry.time !== '06:00-10:00'));
+      assert.ok(getDraft().schedule.length !== before.length);
+    });
+  }
+});

@@ -1,9 +1,11 @@
 // The collect step: typed values of the schedule, task, reminder and reading-plan rows go into the
 // draft entries the rows are bound to. It runs before every structural edit and every save, so
-// nothing typed is lost when the editors are rebuilt. Milestones and the profile are not collected.
+// nothing typed is lost when the editors are rebuilt. Milestones are not collected (their edits
+// are committed field by field).
 import { ensureDraft } from '../records/draft.js';
 import { boundIndex, draftEntry } from './bound-entry.js';
 import { readingPlanValue } from './field-values.js';
+import { readProfileInto } from './profile-fields.js';
 
 // Rows of one editor, each with the draft entry it is bound to (stale rows left out).
 function boundRows(doc, selector, member) {
@@ -16,7 +18,7 @@ function boundRows(doc, selector, member) {
 }
 
 export function collectSettingsRows(doc = document) {
-  ensureDraft();
+  readProfileInto(ensureDraft().profile, doc);
   for (const { row, entry } of boundRows(doc, '#setSchedule .sched-row', 'schedule')) {
     for (const field of row.querySelectorAll('[data-sfield]')) entry[field.dataset.sfield] = field.value;
   }

@@ -6,6 +6,8 @@ import { ensureDraft } from '../records/draft.js';
 import { boundIndex, draftEntry } from './bound-entry.js';
 import { collectSettingsRows } from './collect-rows.js';
 import { readingPlanValue } from './field-values.js';
+import { readProfileInto } from './profile-fields.js';
+import { redrawHeader } from '../shell/views.js';
 
 // The schedule's shares in the header and in the editor's summary follow a changed time.
 function refreshScheduleShares(doc) {
@@ -37,6 +39,10 @@ export function applyFieldChange(field, doc = document) {
     // Reading plans too, so a committed edit is not shown older after leaving the tab.
     const entry = draftEntry('readingPlans', rowIndex(field));
     if (entry) entry[rfield] = readingPlanValue(rfield, field.value);
+  } else if (field.dataset.pf) {
+    // The profile is an edit like any other: it lives in the draft until a save stores it.
+    readProfileInto(ensureDraft().profile, doc);
+    redrawHeader();
   } else {
     return false;
   }
@@ -44,10 +50,11 @@ export function applyFieldChange(field, doc = document) {
 }
 
 const EDITORS = '#setSchedule, #setTasks, #setAlarms, #setMilestones, #setReadingPlans';
+const PROFILE_FIELDS = '#tab-settings [data-pf]';
 
 export function wireFieldChanges(doc = document) {
   doc.addEventListener('change', (event) => {
     const field = event.target;
-    if (field?.closest?.(EDITORS)) applyFieldChange(field, doc);
+    if (field?.closest?.(EDITORS) || field?.matches?.(PROFILE_FIELDS)) applyFieldChange(field, doc);
   });
 }

@@ -29,7 +29,7 @@ export function saveProfile(doc = document) {
   redrawHeader();
 }
 
-// Typed but unsaved profile fields are not taken: the stored profile is the draft's.
+// Everything typed, the profile's fields included, is collected into the draft and stored.
 export function saveSettings(doc = document) {
   startStructuralEdit(doc);
   const stored = commitDraft();

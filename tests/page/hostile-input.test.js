@@ -209,7 +209,9 @@ test('hostile texts in the update service answer: shown as text, a link only for
       const status = $('#updateStatus');
       assert.equal(window.__pwned, undefined, 'no script ran');
       assert.equal(status.querySelector('strong').textContent, `发现新版本 v${shown(payload)}`);
-      assert.equal(status.querySelector('.up-changelog').textContent, shown(payload));
+      // A changelog is shown up to its first 2,000 characters.
+      const changelog = Array.from(shown(payload));
+      assert.equal(status.querySelector('.up-changelog').textContent, changelog.length > 2000 ? changelog.slice(0, 2000).join('') + '…' : shown(payload));
       const links = status.querySelectorAll('a');
       if (/^https:\/\//.test(payload)) {
         assert.equal(links.length, 1);

@@ -60,19 +60,26 @@ test('Save settings stores the draft in its order, logs the counts, redraws, and
   assert.equal($('#saveSettings').textContent, '💾 保存设置');
 });
 
-test('Save settings takes the profile the draft holds, never fields typed but not saved', async (t) => {
-  const cases = [
-    { name: 'a stored profile', profile: RECORDS.profile, expected: RECORDS.profile, shown: '小明' },
-    { name: 'no stored profile', profile: null, expected: {}, shown: '' },
+// Typed profile fields were lost on a tab switch, on adding a row and on Save settings, which
+// still flashed "✅ 已保存".
+test('typed profile fields live in the draft: they survive a rebuild and a tab switch, and Save settings stores them', async (t) => {
+  const interleavings = [
+    ['Save settings', () => {}],
+    ['a tab switch first', () => { switchTab('today'); switchTab('settings'); }],
+    ['a row added first', () => $('#addScheduleRow').click()],
   ];
-  for (const { name, profile, expected, shown } of cases) {
+  for (const [name, between] of interleavings) {
     await t.test(name, () => {
-      openSettings({ ...RECORDS, profile });
-      $('[data-pf="name"]').value = '小红';
+      openSettings({ ...RECORDS, profile: RECORDS.profile });
+      commit($('[data-pf="name"]'), '小红');
+      commit($('[data-pf="stage"]'), '四年级');
+      between();
+      assert.equal($('[data-pf="name"]').value, '小红');
+      assert.equal($('#subTitle').textContent.includes('小红'), true);
       $('#saveSettings').click();
-      assert.deepEqual(stored('profile'), expected);
-      assert.deepEqual(AppState.profile, expected);
-      if (profile) assert.equal($('[data-pf="name"]').value, shown, 'the field falls back to the saved name');
+      assert.equal($('#saveSettings').textContent, '✅ 已保存');
+      assert.equal(stored('profile').name, '小红');
+      assert.equal(stored('profile').stage, '四年级');
     });
   }
 });

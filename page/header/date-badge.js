@@ -16,9 +16,21 @@ export function daysTogether(startDate, instantMs) {
   return localDayNumber(new Date(instantMs)) - start + 1;
 }
 
+// Without a start date the count runs from the first day of use: the earliest day with a check-in
+// or a reading entry, or today (a new user's first day counts 1, not the days since a fixed date).
+export function firstDayOfUse(records, today) {
+  let first = today;
+  for (const day of Object.keys(records.taskCheck ?? {})) if (day < first && !Number.isNaN(dayNumber(day))) first = day;
+  for (const entry of Array.isArray(records.reading) ? records.reading : []) {
+    const day = asText(entry?.date);
+    if (day !== '' && day < first && !Number.isNaN(dayNumber(day))) first = day;
+  }
+  return first;
+}
+
 function profileStartDate() {
   const startDate = asText(AppState.profile?.startDate);
-  return startDate !== '' ? startDate : DEFAULT_START_DATE;
+  return startDate !== '' ? startDate : firstDayOfUse(AppState, todayString());
 }
 
 // The local date the badge shows, so the clock can tell when midnight has passed.

@@ -100,9 +100,21 @@ test(`[${ZONE}] date badge text and clock; the draft's start date is not used`, 
   assert.equal(badge.textContent, '📅 2026-08-31 周一 · 已陪伴你 31 天 09:05:07');
   assert.equal(badge.querySelector('span#clock.clock').textContent, '09:05:07');
   discardDraft();
-  AppState.profile = null;
-  renderDateBadge();
-  assert.equal(badge.firstChild.textContent, '📅 2026-08-31 周一 · 已陪伴你 31 天 ');
+  // No start date: the count runs from the first day of use, not from a fixed summer date (a new
+  // user once read "已陪伴你 137 天" on the first day).
+  const cases = [
+    [{}, [], 1],
+    [{ '2026-08-20': { t1: true }, 'nonsense': {} }, [], 12],
+    [{ '2026-08-20': { t1: true } }, [{ bookId: 'b', date: '2026-08-11', amount: 1 }], 21],
+  ];
+  for (const profile of [null, { name: '小明', startDate: '' }]) {
+    for (const [taskCheck, reading, count] of cases) {
+      Object.assign(AppState, { profile, taskCheck, reading });
+      renderDateBadge();
+      assert.equal(badge.firstChild.textContent, `📅 2026-08-31 周一 · 已陪伴你 ${count} 天 `);
+    }
+  }
+  Object.assign(AppState, { taskCheck: {}, reading: [] });
 });
 
 test(`[${ZONE}] the date badge turns over at local midnight`, async (t) => {

@@ -3,21 +3,16 @@
 import { AppState } from '../records/app-state.js';
 import { storeProfileFields } from '../records/profile.js';
 import { update } from '../records/write.js';
-import { hasProfileName } from './guide-steps.js';
+import { GUIDE_FIELD_IDS, hasProfileName } from './guide-steps.js';
 
-// [profile field, input id, trimmed]: dates are kept as the date inputs give them.
-const GUIDE_FIELDS = [
-  ['name', 'guideName', true],
-  ['birthday', 'guideBirthday', false],
-  ['stage', 'guideStage', true],
-  ['startDate', 'guideStart', false],
-];
+// Dates are kept as the date inputs give them; texts are trimmed.
+const UNTRIMMED = new Set(['birthday', 'startDate']);
 
 function guideInputs() {
   const fields = {};
-  for (const [field, id, trimmed] of GUIDE_FIELDS) {
+  for (const [field, id] of GUIDE_FIELD_IDS) {
     const value = document.getElementById(id)?.value ?? '';
-    fields[field] = trimmed ? value.trim() : value;
+    fields[field] = UNTRIMMED.has(field) ? value : value.trim();
   }
   return fields;
 }

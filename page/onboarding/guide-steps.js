@@ -29,6 +29,14 @@ export function guideDotState(dot, step) {
   return { active: dot === step, done: dot < step };
 }
 
+// [profile field, input id] of the guide's profile step.
+export const GUIDE_FIELD_IDS = Object.freeze([
+  ['name', 'guideName'],
+  ['birthday', 'guideBirthday'],
+  ['stage', 'guideStage'],
+  ['startDate', 'guideStart'],
+]);
+
 // No card chosen means the sample plan.
 export function demoChoiceOf(selected) {
   return selected || 'sample';

@@ -1,5 +1,6 @@
 // Shows and hides the welcome guide and its steps. The step shown is the guide's only state.
-import { guideDotState } from './guide-steps.js';
+import { asText } from '../foundation/record-values.js';
+import { GUIDE_FIELD_IDS, guideDotState } from './guide-steps.js';
 
 let currentStep = 1;
 
@@ -27,9 +28,19 @@ export function showGuideStep(step) {
   guide.scrollTop = 0;
 }
 
-export function openGuide() {
+// `profile` fills the fields (a guide opened again starts from what is stored); `keepOffered`
+// shows the card that keeps the current plan, chosen already, so finishing replaces nothing.
+export function openGuide({ profile = null, keepOffered = false } = {}) {
+  const guide = overlay();
+  for (const [field, id] of GUIDE_FIELD_IDS) {
+    const input = document.getElementById(id);
+    if (input) input.value = asText(profile?.[field]);
+  }
+  const keep = guide?.querySelector('.demo-card[data-demo="keep"]');
+  if (keep) keep.hidden = !keepOffered;
+  for (const card of guide?.querySelectorAll('.demo-card') ?? []) card.classList.toggle('selected', keepOffered && card === keep);
   showGuideStep(1);
-  overlay()?.classList.add('show');
+  guide?.classList.add('show');
 }
 
 export function hideGuide() {

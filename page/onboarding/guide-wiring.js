@@ -1,6 +1,7 @@
 // One click listener on the guide's layer dispatches every control; the profile card's
 // "初次见面" opens the guide again; start-up opens it while no name is stored.
 import { AppState } from '../records/app-state.js';
+import { hasStoredPlan } from '../records/persist.js';
 import { failureText } from '../records/write-failure.js';
 import { redrawAll } from '../shell/views.js';
 import { applyDemoChoice } from './demo-choice.js';
@@ -10,6 +11,14 @@ import { chooseDemoCard, guideStep, hideGuide, openGuide, selectedDemo, showGuid
 import { startTour } from './tour.js';
 
 const PLAN_NOT_STORED = '计划没能保存，原来的计划保持不变：';
+export const REPLACE_QUESTION =
+  '这会替换你现在的作息表、每日任务、提醒、里程碑和阅读计划（打卡与阅读记录保留）。确定要替换吗？';
+
+// Opened again with a plan of the user's own, the guide starts from the stored profile and offers
+// keeping that plan, chosen already.
+function openGuideFromRecords() {
+  openGuide({ profile: AppState.profile, keepOffered: hasStoredPlan() });
+}
 
 function leaveGuide() {
   hideGuide();
@@ -21,8 +30,10 @@ const ACTIONS = {
   next: () => showGuideStep(stepAfterNext(guideStep())),
   prev: () => showGuideStep(stepAfterPrev(guideStep())),
   finishDemo: () => {
+    const choice = demoChoiceOf(selectedDemo());
+    if (choice !== 'keep' && hasStoredPlan() && !window.confirm(REPLACE_QUESTION)) return;
     try {
-      applyDemoChoice(demoChoiceOf(selectedDemo()));
+      if (choice !== 'keep') applyDemoChoice(choice);
     } catch (error) {
       window.alert(PLAN_NOT_STORED + failureText(error));
       return;
@@ -54,10 +65,10 @@ function onGuideClick(event) {
 
 export function wireGuide() {
   document.getElementById('guideOverlay')?.addEventListener('click', onGuideClick);
-  document.getElementById('reGuideBtn')?.addEventListener('click', () => openGuide());
+  document.getElementById('reGuideBtn')?.addEventListener('click', openGuideFromRecords);
 }
 
 // Start-up: the guide greets whoever has not given a name yet.
 export function openGuideWhenUnnamed() {
-  if (!hasProfileName(AppState.profile)) openGuide();
+  if (!hasProfileName(AppState.profile)) openGuideFromRecords();
 }

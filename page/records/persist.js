@@ -1,6 +1,6 @@
 // Loading the records from local storage, each member from its own key.
 import { AppState } from './app-state.js';
-import { MEMBERS, STORAGE_KEYS, THEME_KEY } from './keys.js';
+import { MEMBERS, PRESET_MEMBERS, STORAGE_KEYS, THEME_KEY } from './keys.js';
 import { repairRecords } from './repair.js';
 import { loadStored } from './storage.js';
 
@@ -15,6 +15,12 @@ export function readStoredRecords() {
 // storage with its next ordinary write.
 export function loadRecords() {
   return Object.assign(AppState, repairRecords(readStoredRecords()));
+}
+
+// Whether the planning lists the guide's choice would replace are stored: the user has a plan of
+// their own (or kept the sample one) that a new choice must not replace unasked.
+export function hasStoredPlan() {
+  return PRESET_MEMBERS.some((member) => loadStored(STORAGE_KEYS[member], undefined) !== undefined);
 }
 
 // The stored theme id, or null when none was chosen.

@@ -198,14 +198,48 @@ test('start-up opens the guide only while no name is stored', async (t) => {
   }
 });
 
-test('"初次见面" reopens the guide at step 1 with what was typed and chosen', () => {
-  typeInto({ guideName: '小明' });
-  showGuideStep(3);
+// Reopened with a plan of the user's own, the guide once came up with an empty name and the sample
+// plan chosen: "开始使用" replaced the user's lists without a question and stored name "".
+test('"初次见面" with a stored plan starts from the stored profile, keeps the plan by default, and asks before replacing it', async (t) => {
+  const cases = [
+    { name: 'keep, the default', choose: null, answer: null, replaced: false },
+    { name: 'the sample plan, refused', choose: 'sample', answer: false, replaced: false },
+    { name: 'the sample plan, confirmed', choose: 'sample', answer: true, replaced: true },
+  ];
+  for (const { name, choose, answer, replaced } of cases) {
+    await t.test(name, () => {
+      byId('guideOverlay').classList.remove('show');
+      AppState.profile = { name: '小明', stage: '三年级', startDate: '2026-08-01', gender: '男' };
+      localStorage.setItem(STORAGE_KEYS.schedule, JSON.stringify(AppState.schedule));
+      const questions = [];
+      window.confirm = (question) => {
+        questions.push(question);
+        return answer;
+      };
+      byId('reGuideBtn').click();
+      assert.deepEqual(shownSteps(), [1]);
+      assert.deepEqual(['guideName', 'guideStage', 'guideStart'].map((id) => byId(id).value), ['小明', '三年级', '2026-08-01']);
+      assert.equal($('.demo-card.selected').dataset.demo, 'keep');
+      showGuideStep(3);
+      if (choose) $(`.demo-card[data-demo="${choose}"]`).click();
+      $('[data-guide-finish-demo]').click();
+      assert.equal(questions.length, choose ? 1 : 0);
+      assert.equal(AppState.schedule[0].content, replaced ? '起床、洗漱、早餐' : '晨跑');
+      if (answer === false) {
+        assert.deepEqual(shownSteps(), [3], 'a refusal stays on the choice');
+        return;
+      }
+      assert.equal(stored('profile').name, '小明');
+      assert.equal(stored('profile').gender, '男');
+    });
+  }
+});
+
+test('a first start without any stored plan offers no keep card and replaces without asking', () => {
+  assert.equal($('.demo-card[data-demo="keep"]').hidden, true);
+  window.confirm = () => assert.fail('nothing to ask on a first start');
+  typeInto({ guideName: '小红' });
   $('.demo-card[data-demo="blank"]').click();
-  byId('guideOverlay').classList.remove('show');
-  byId('reGuideBtn').click();
-  assert.equal(guideOpen(), true);
-  assert.deepEqual(shownSteps(), [1]);
-  assert.equal(byId('guideName').value, '小明');
-  assert.equal($('.demo-card.selected').dataset.demo, 'blank');
+  $('[data-guide-finish-demo]').click();
+  assert.deepEqual(stored('schedule'), []);
 });

@@ -12,6 +12,23 @@ export function minutesOfDay(date) {
   return date.getHours() * 60 + date.getMinutes();
 }
 
+// A forward jump of the clock or a suspend of up to this many minutes is caught up: the reminders
+// of the skipped minutes still fire, once, late. Longer gaps are not replayed.
+export const CATCH_UP_MINUTES = 10;
+const MINUTE_MS = 60000;
+
+// The minute starts to check at `nowMs`, the current minute last: the minutes since `lastMs` when
+// the clock moved forward by at most CATCH_UP_MINUTES, else the current minute alone.
+export function minutesToCheck(lastMs, nowMs) {
+  const current = Math.floor(nowMs / MINUTE_MS);
+  const last = lastMs === null ? current : Math.floor(lastMs / MINUTE_MS);
+  const first = current - last > 0 && current - last <= CATCH_UP_MINUTES ? last + 1 : current;
+  const minutes = [];
+  for (let minute = first; minute < current; minute += 1) minutes.push(new Date(minute * MINUTE_MS));
+  minutes.push(new Date(nowMs));
+  return minutes;
+}
+
 // What the fired set remembers: the minute and the reminder's text. Neither list position nor
 // object identity survives edits (a removal shifts positions, a settings save replaces every
 // record), so a reminder is recognised by what it says. Two records with the same minute and
@@ -44,14 +61,9 @@ export function switchOffFiredOnce(alarms, firedAlarms) {
   let count = 0;
   for (const fired of firedAlarms) {
     if (!isRecord(fired) || fired.repeat !== 'once') continue;
-    const match = alarms.find(
-      (alarm) =>
-        isRecord(alarm) &&
-        alarm.repeat === 'once' &&
-        alarm.enabled !== false &&
-        alarm.time === fired.time &&
-        alarm.content === fired.content,
-    );
+    const sameTime = (alarm) => isRecord(alarm) && alarm.repeat === 'once' && alarm.enabled !== false && alarm.time === fired.time;
+    // A copy reworded in an unsaved draft is still the reminder that fired.
+    const match = alarms.find((alarm) => sameTime(alarm) && alarm.content === fired.content) ?? alarms.find(sameTime);
     if (match) {
       match.enabled = false;
       count += 1;

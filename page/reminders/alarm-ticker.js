@@ -1,17 +1,34 @@
 // The once-a-second scheduler. It reads the stored reminders on every tick (never the settings
-// draft), fires every reminder due in the current minute that has not fired in it yet, and
-// switches off a "once" reminder after it fired.
+// draft), fires every reminder due in the current minute that has not fired in it yet — and in
+// the minutes a forward clock jump or a short suspend skipped — and switches off a "once"
+// reminder after it fired.
 import { now } from '../foundation/clock.js';
 import { formatDate, minuteKey } from '../foundation/dates.js';
-import { dueAlarms, firedKey, switchOffFiredOnce } from './alarm-rules.js';
+import { dueAlarms, firedKey, minutesToCheck, switchOffFiredOnce } from './alarm-rules.js';
 import { fireAlarms } from './fire-alarm.js';
 import { AppState } from '../records/app-state.js';
 import { update } from '../records/write.js';
 
 const TICK_MS = 1000;
+// Told on the document when fired "once" reminders were switched off.
+export const ALARMS_SWITCHED_OFF = 'qingribu:alarms-switched-off';
 
-// Minute-and-reminder entries fired on `date`; page memory only, emptied when the date changes.
-const fired = { date: '', keys: new Set() };
+// Minute-and-reminder entries fired, per local date; page memory only. A few days are kept, so a
+// clock set back across midnight does not fire the same day's minute twice.
+const firedByDay = new Map();
+const KEPT_DAYS = 3;
+// Wall time of the last tick, to find the minutes a forward jump or a short suspend skipped.
+let lastTickMs = null;
+
+function firedOn(date) {
+  let keys = firedByDay.get(date);
+  if (!keys) {
+    keys = new Set();
+    firedByDay.set(date, keys);
+    for (const old of [...firedByDay.keys()].sort().slice(0, -KEPT_DAYS)) firedByDay.delete(old);
+  }
+  return keys;
+}
 
 // A fired "once" reminder is switched off in the records and in an open settings draft, so saving
 // that draft does not switch it back on.
@@ -21,21 +38,25 @@ function switchOffOnce(firedNow) {
   update('alarms', (alarms) => {
     switchOffFiredOnce(alarms, once);
   });
+  // The settings rows show the switch as it now is.
+  document.dispatchEvent(new CustomEvent(ALARMS_SWITCHED_OFF));
 }
 
 export function tickAlarms() {
   const at = now();
-  const date = formatDate(at);
-  if (date !== fired.date) {
-    fired.date = date;
-    fired.keys.clear();
+  const minutes = minutesToCheck(lastTickMs, at.getTime());
+  lastTickMs = at.getTime();
+  const firedNow = [];
+  for (const minute of minutes) {
+    const fired = firedOn(formatDate(minute));
+    const due = dueAlarms(AppState.alarms, minute, fired);
+    const key = minuteKey(minute);
+    for (const alarm of due) fired.add(firedKey(alarm, key));
+    firedNow.push(...due);
   }
-  const due = dueAlarms(AppState.alarms, at, fired.keys);
-  if (due.length === 0) return;
-  const key = minuteKey(at);
-  for (const alarm of due) fired.keys.add(firedKey(alarm, key));
-  fireAlarms(due);
-  switchOffOnce(due);
+  if (firedNow.length === 0) return;
+  fireAlarms(firedNow);
+  switchOffOnce(firedNow);
 }
 
 export function startAlarmTicker() {
@@ -49,6 +70,6 @@ export function resetAlarmTickerForTests() {
     clearInterval(window.__alarmTimer);
     window.__alarmTimer = undefined;
   }
-  fired.date = '';
-  fired.keys.clear();
+  firedByDay.clear();
+  lastTickMs = null;
 }

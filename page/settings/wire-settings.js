@@ -1,5 +1,6 @@
 // Start-up wiring of the settings page: the five picker panels appended to the body, then one
 // delegated listener per concern on the document, so rebuilt rows need no wiring of their own.
+import { wireAlarmSwitches } from './alarm-switches.js';
 import { wireFieldChanges } from './field-changes.js';
 import { wireAlarmTimePicker } from './pickers/alarm-time-picker.js';
 import { wireDayPicker } from './pickers/day-picker.js';
@@ -28,4 +29,5 @@ export function wireSettingsPage(doc = document) {
   wireAlarmTimePicker(doc);
   wireRepeatPicker(doc);
   wireRowDrag(doc);
+  wireAlarmSwitches(doc);
 }

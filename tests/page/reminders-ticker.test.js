@@ -146,3 +146,62 @@ test('odd reminder lists never stop the ticker', () => {
   }
   assert.deepEqual(media.notifications, [{ title: '⏰ ', body: '提醒时间 09:00' }]);
 });
+
+// The clock moved under the scheduler: each reminder fires at most once per day and minute, and
+// minutes skipped by a forward jump of up to ten minutes are caught up once, saying their time.
+test('clock jumps: back across midnight, forward over a minute, forward too far, and a suspend', async (t) => {
+  const cases = [
+    {
+      name: 'set back one hour across midnight after a 00:10 reminder fired',
+      alarms: [{ time: '00:10', content: '喝水', enabled: true, repeat: 'daily' }],
+      ticks: [at(25, 0, 10, 0), at(25, 0, 30, 0), at(24, 23, 30, 0), at(24, 23, 59, 59), at(25, 0, 10, 0), at(25, 0, 10, 30)],
+      fired: ['⏰ 喝水 / 提醒时间 00:10'],
+    },
+    {
+      name: 'forward five minutes over a reminder',
+      alarms: [{ time: '09:02', content: '练琴', enabled: true, repeat: 'once' }],
+      ticks: [at(24, 9, 0, 0), at(24, 9, 0, 1), at(24, 9, 5, 1), at(24, 9, 5, 2)],
+      fired: ['⏰ 练琴 / 提醒时间 09:02'],
+      storedEnabled: [false],
+    },
+    {
+      name: 'forward two hours: nothing replayed',
+      alarms: [{ time: '10:00', content: '跳绳', enabled: true, repeat: 'daily' }],
+      ticks: [at(24, 9, 30, 0), at(24, 11, 30, 0)],
+      fired: [],
+    },
+    {
+      name: 'a suspend of eight minutes over two reminders',
+      alarms: [
+        { time: '14:01', content: '一', enabled: true, repeat: 'daily' },
+        { time: '14:05', content: '二', enabled: true, repeat: 'daily' },
+      ],
+      ticks: [at(24, 14, 0, 0), at(24, 14, 8, 0), at(24, 14, 8, 1)],
+      fired: ['⏰ 一 / 提醒时间 14:01', '⏰ 二 / 提醒时间 14:05'],
+    },
+  ];
+  for (const { name, alarms, ticks, fired, storedEnabled } of cases) {
+    await t.test(name, () => {
+      resetAlarmTickerForTests();
+      AppState.alarms = structuredClone(alarms);
+      const seen = media.notifications.length;
+      for (const ms of ticks) tickAt(ms);
+      assert.deepEqual(media.notifications.slice(seen).map((n) => `${n.title} / ${n.body}`), fired);
+      if (storedEnabled) assert.deepEqual(storedAlarms().map((a) => a.enabled), storedEnabled);
+    });
+  }
+});
+
+// A "once" reminder reworded in the settings draft but not saved fired, and fired again with the
+// new text right after Save settings in the same minute.
+test('a fired "once" reminder reworded in an unsaved draft is switched off there too', () => {
+  AppState.alarms = [{ time: '08:00', content: '背古诗', enabled: true, repeat: 'once' }];
+  const draft = snapshotDraft();
+  draft.alarms[0].content = '背两首古诗';
+  tickAt(at(24, 8, 0, 0));
+  assert.equal(draft.alarms[0].enabled, false);
+  AppState.alarms = structuredClone(draft.alarms);
+  const seen = media.notifications.length;
+  tickAt(at(24, 8, 0, 5));
+  assert.equal(media.notifications.length, seen);
+});

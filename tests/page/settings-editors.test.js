@@ -9,6 +9,7 @@ import { AppState } from '../../page/records/app-state.js';
 import { getDraft } from '../../page/records/draft.js';
 import { switchTab } from '../../page/shell/views.js';
 import { collectSettingsRows } from '../../page/settings/collect-rows.js';
+import { resetAlarmTickerForTests, tickAlarms } from '../../page/reminders/alarm-ticker.js';
 
 const NOW = new Date(2026, 7, 5, 9, 30).getTime();
 setClock(() => NOW);
@@ -214,4 +215,15 @@ test('a category button sets the row type; clicking the chosen one keeps it', ()
   assert.deepEqual(getDraft().schedule.map((e) => e.type), ['休息', '学习', '运动']);
   assert.equal($('#setSchedule .sched-row:nth-child(3) .cat-pick-btn.on').dataset.cat, '运动');
   assert.match($('#catBadges').textContent, /运动/, 'the header follows the draft');
+});
+
+// The rows kept showing ✓ after a "once" reminder fired and was switched off.
+test('a "once" reminder that fires while the settings page is open shows its switch off', () => {
+  openSettings({ alarms: [{ time: '08:00', content: '背古诗', enabled: true, repeat: 'once' }] });
+  setClock(() => new Date(2026, 6, 24, 8, 0, 0).getTime());
+  resetAlarmTickerForTests();
+  tickAlarms();
+  assert.equal($('#setAlarms input[data-afield="enabled"]').checked, false);
+  resetAlarmTickerForTests();
+  setClock(() => NOW);
 });

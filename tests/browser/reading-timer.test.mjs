@@ -91,6 +91,21 @@ test('the timer counts down while another tab is shown', async () => {
   );
 });
 
+// The wall clock set back or forward while a period runs: it once read 84:48 after an hour back,
+// and ended at once after an hour forward.
+test('a running period keeps its length when the system clock is set back or forward', async (t) => {
+  for (const [name, shiftMs] of [['back one hour', -3600_000], ['forward one hour', 3600_000]]) {
+    await t.test(name, async () => {
+      const page = await openTab('timer');
+      await page.click('#timerStart');
+      await page.clock.runFor(10_000);
+      await page.clock.setSystemTime(MORNING.getTime() + 10_000 + shiftMs);
+      await page.clock.runFor(1000);
+      assert.equal(await page.locator('#timerDisplay').textContent(), '24:49');
+    });
+  }
+});
+
 test('screenshots of both tabs, wide and small', async () => {
   for (const [width, height] of [[1024, 720], [360, 480]]) {
     for (const tab of ['timer', 'read']) {

@@ -22,7 +22,7 @@ const activeTab = () => [...document.querySelectorAll('.tab-panel.active')].map(
 
 test('first start with empty storage draws the header and the Today view and writes nothing', () =>
   startPage().then(() => {
-    assert.equal(byId('dateBadge').textContent, '📅 2026-08-31 周一 · 已陪伴你 31 天 10:00:00');
+    assert.equal(byId('dateBadge').textContent, '📅 2026-08-31 周一 · 已陪伴你 1 天 10:00:00');
     assert.equal(byId('subTitle').textContent, '');
     assert.equal(document.querySelectorAll('#catBadges .cat-badge').length, 4);
     assert.deepEqual([...document.querySelectorAll('#themeBtns .theme-btn')].map((b) => b.dataset.theme), ['warm', 'cool', 'hi']);

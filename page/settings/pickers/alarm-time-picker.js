@@ -3,9 +3,8 @@
 import { escapeHtml } from '../../foundation/escape.js';
 import { asText } from '../../foundation/record-values.js';
 import { boundIndex, draftEntry } from '../bound-entry.js';
-import { applyFieldChange } from '../field-changes.js';
 import { alarmTimePanel } from './panels.js';
-import { closeOnClickOutside } from './picker-wiring.js';
+import { wireFieldPicker, writeOwnerField } from './picker-wiring.js';
 
 const FIELDS = '#setAlarms .alarm-time';
 const EMPTY_ALERT = '请选择时间';
@@ -35,22 +34,10 @@ export function confirmAlarmTime(doc = document) {
   }
   const owner = alarmTimePanel.owner;
   const field = owner === null ? null : doc.querySelector(`#setAlarms .alarm-row[data-idx="${owner}"] .alarm-time`);
-  if (field) {
-    field.value = time;
-    applyFieldChange(field, doc);
-  }
-  alarmTimePanel.close();
+  writeOwnerField(alarmTimePanel, field, time, doc);
   return true;
 }
 
 export function wireAlarmTimePicker(doc = document) {
-  doc.addEventListener('click', (event) => {
-    const field = event.target?.closest?.(FIELDS);
-    if (field) {
-      openAlarmTimePicker(field);
-      return;
-    }
-    if (alarmTimePanel.contains(event.target) && event.target.closest('.at-ok')) confirmAlarmTime(doc);
-  });
-  closeOnClickOutside(doc, alarmTimePanel, FIELDS);
+  wireFieldPicker(doc, alarmTimePanel, { fields: FIELDS, ok: '.at-ok', open: openAlarmTimePicker, confirm: confirmAlarmTime });
 }

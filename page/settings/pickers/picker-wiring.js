@@ -1,5 +1,6 @@
 // Open and close rules the pickers share: a mouse or pen entering a button, the pointer leaving a
 // panel (closed 200 ms later unless it comes back), and a click outside closing a picker.
+import { applyFieldChange } from '../field-changes.js';
 import { isHoverPointer } from './pointer-kind.js';
 
 // `onEnter(button)` when a hovering pointer enters a button matching `selector`.
@@ -36,6 +37,30 @@ export function closeOnClickOutside(doc, panel, inside, when = () => true) {
     if (panel.contains(target) || target?.closest?.(inside)) return;
     panel.close();
   });
+}
+
+// The time pickers: a click in one of `fields` opens the picker for it, a click on the panel's
+// `ok` button confirms, and a click anywhere but `inside` or the panel closes it.
+export function wireFieldPicker(doc, panel, { fields, ok, open, confirm, inside = fields }) {
+  doc.addEventListener('click', (event) => {
+    const field = event.target?.closest?.(fields);
+    if (field) {
+      open(field);
+      return;
+    }
+    if (panel.contains(event.target) && event.target.closest(ok)) confirm(doc);
+  });
+  closeOnClickOutside(doc, panel, inside);
+}
+
+// A confirmed value goes into the owner's field (when it still exists) as an edit of it, and the
+// picker closes.
+export function writeOwnerField(panel, field, value, doc) {
+  if (field) {
+    field.value = value;
+    applyFieldChange(field, doc);
+  }
+  panel.close();
 }
 
 // The option of a panel that was clicked, or null.

@@ -3,9 +3,8 @@
 import { escapeHtml } from '../../foundation/escape.js';
 import { asText } from '../../foundation/record-values.js';
 import { boundIndex, draftEntry } from '../bound-entry.js';
-import { applyFieldChange } from '../field-changes.js';
 import { timeRangePanel } from './panels.js';
-import { closeOnClickOutside } from './picker-wiring.js';
+import { wireFieldPicker, writeOwnerField } from './picker-wiring.js';
 import { joinRange, splitRange } from '../../foundation/dates.js';
 
 const FIELDS = '#setSchedule .s-time';
@@ -43,22 +42,16 @@ export function confirmTimeRange(doc = document) {
   }
   const owner = timeRangePanel.owner;
   const field = owner === null ? null : doc.querySelector(`${FIELDS}[data-idx="${owner}"]`);
-  if (field) {
-    field.value = time;
-    applyFieldChange(field, doc);
-  }
-  timeRangePanel.close();
+  writeOwnerField(timeRangePanel, field, time, doc);
   return true;
 }
 
 export function wireTimeRangePicker(doc = document) {
-  doc.addEventListener('click', (event) => {
-    const field = event.target?.closest?.(FIELDS);
-    if (field) {
-      openTimeRangePicker(field);
-      return;
-    }
-    if (timeRangePanel.contains(event.target) && event.target.closest('.tp-ok')) confirmTimeRange(doc);
+  wireFieldPicker(doc, timeRangePanel, {
+    fields: FIELDS,
+    ok: '.tp-ok',
+    open: openTimeRangePicker,
+    confirm: confirmTimeRange,
+    inside: `${FIELDS}, .time-pick-float`,
   });
-  closeOnClickOutside(doc, timeRangePanel, `${FIELDS}, .time-pick-float`);
 }

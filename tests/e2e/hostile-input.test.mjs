@@ -77,6 +77,8 @@ const storedRecords = (driver) =>
 // naming no plan; the one profile holds all payloads at once. Every second task is ticked today
 // and every second milestone reached. Reminder times are payloads too, so none ever fires.
 const ALL = CORPUS.join('');
+// The card shows a changelog's first 2,000 characters.
+const shownChangelog = (text) => (Array.from(text).length > 2000 ? Array.from(text).slice(0, 2000).join('') + '…' : text);
 const MISSING = (payload) => `无此书${payload}`;
 function hostileRecords(today) {
   return {
@@ -381,7 +383,7 @@ describe('hostile text in the real window', () => {
     }
     assert.equal(shown.state, 'update-status has-update');
     assert.equal(shown.version, '发现新版本 v9.9.9');
-    assert.equal(shown.changelog, changelog);
+    assert.equal(shown.changelog, shownChangelog(changelog));
     assert.equal(shown.links.length, 1);
     assert.equal(shown.links[0].href, hostileWeb, 'the link keeps the address as sent');
     assert.equal(shown.links[0].resolved, new URL(hostileWeb).href);
@@ -413,7 +415,7 @@ describe('hostile text in the real window', () => {
         const outcome = await checkAgainst(driver, standIn);
         assert.deepEqual(
           outcome,
-          { state: 'update-status has-update', version: `发现新版本 v${ALL}`, changelog: ALL, links: [], elements: 3 },
+          { state: 'update-status has-update', version: `发现新版本 v${ALL}`, changelog: shownChangelog(ALL), links: [], elements: 3 },
           JSON.stringify(downloadUrl),
         );
       }

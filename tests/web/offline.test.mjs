@@ -3,7 +3,7 @@
 // by the next build.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { buildEdition, startWebSession, SUB_PATH, untilWorkerControls } from './helpers/web-session.mjs';
+import { buildEdition, pollPage, startWebSession, SUB_PATH, untilWorkerControls } from './helpers/web-session.mjs';
 
 const RECORDS = {
   qingribu_profile_v1: JSON.stringify({ name: '小明' }),
@@ -23,15 +23,8 @@ before(async () => {
 });
 after(() => session?.close());
 
-// Polls the cache names until only one of `version` is left.
-async function untilOnlyCache(page, version) {
-  for (let tries = 0; tries < 100; tries += 1) {
-    const names = await page.evaluate(() => caches.keys());
-    if (names.length === 1 && names[0].startsWith(`qingribu-precache-${version}+`)) return;
-    await page.waitForTimeout(100);
-  }
-  assert.fail(`the cache of ${version} did not become the only one`);
-}
+const untilOnlyCache = (page, version) => pollPage(page, () => caches.keys(),
+  (names) => names.length === 1 && names[0].startsWith(`qingribu-precache-${version}+`));
 
 const cacheOf = (version) => new RegExp(`^qingribu-precache-${version.replace(/\./g, '\\.')}\\+[0-9a-f]{8}-http://127\\.0\\.0\\.1:\\d+${SUB_PATH}$`);
 

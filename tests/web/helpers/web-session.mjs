@@ -73,3 +73,14 @@ export function untilWorkerControls(page) {
     return caches.keys();
   });
 }
+
+// Evaluates `fn` (it may be async) in the page until `until(value)` holds; returns that value.
+export async function pollPage(page, fn, until, { tries = 100, everyMs = 100 } = {}) {
+  let value;
+  for (let i = 0; i < tries; i += 1) {
+    value = await page.evaluate(fn);
+    if (until(value)) return value;
+    await page.waitForTimeout(everyMs);
+  }
+  throw new Error(`gave up waiting; last value: ${JSON.stringify(value)}`);
+}

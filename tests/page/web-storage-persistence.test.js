@@ -3,9 +3,8 @@
 // a stand-in for the browser's own decision (the Chromium tests in tests/web/ use the real one).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { noteWrite, resetUnsavedNotice } from '../../page/records/unsaved-notice.js';
+import { noteWrite, resetWriteOutcome } from '../../page/records/write-outcome.js';
 import { keepStorageOnFirstWrite, requestPersistentStorage } from '../../page/web/storage-persistence.js';
-import { installDom } from './helpers/dom-env.js';
 
 function browserStorage({ persisted = false, grants = false, fails = false } = {}) {
   const calls = [];
@@ -31,8 +30,7 @@ test('the outcome of asking follows what the browser says', async () => {
 });
 
 test('asked at the first stored write only; a failed write does not ask; a refusal is told once', async () => {
-  installDom(); // the failed write shows its toast
-  resetUnsavedNotice();
+  resetWriteOutcome();
   const storage = browserStorage();
   let refusals = 0;
   const stop = keepStorageOnFirstWrite({ storage, onRefused: () => { refusals += 1; } });

@@ -18,34 +18,36 @@ export const SERVED = {
 
 // Build settings compiled into the page script. The update service's address (scheme, host, port)
 // comes from QINGRIBU_UPDATE_SERVICE_URL; without it the page uses its own default.
-function pageDefines() {
-  const define = { __BUILT_IN_VERSION__: JSON.stringify(appVersion()) };
+function pageDefines(version) {
+  const define = { __BUILT_IN_VERSION__: JSON.stringify(version) };
   const updateService = process.env.QINGRIBU_UPDATE_SERVICE_URL;
   if (updateService) define.__UPDATE_SERVICE_URL__ = JSON.stringify(updateService);
   return define;
 }
 
-export async function bundlePage({ minify = true } = {}) {
-  rmSync(dist, { recursive: true, force: true });
-  mkdirSync(path.join(dist, 'assets'), { recursive: true });
+// out: the folder to write (dist/ by default); version: the app's unless another is given (the web
+// edition's tests build a second version).
+export async function bundlePage({ minify = true, out = dist, version = appVersion() } = {}) {
+  rmSync(out, { recursive: true, force: true });
+  mkdirSync(path.join(out, 'assets'), { recursive: true });
   const common = { bundle: true, minify, legalComments: 'none', logLevel: 'warning', charset: 'utf8' };
   await build({
     ...common,
     entryPoints: [path.join(page, 'main.js')],
-    outfile: path.join(dist, SERVED.script),
+    outfile: path.join(out, SERVED.script),
     format: 'esm',
     target: 'es2022',
-    define: pageDefines(),
+    define: pageDefines(version),
   });
   await build({
     ...common,
     entryPoints: [path.join(page, 'styles', 'index.css')],
-    outfile: path.join(dist, SERVED.styles),
+    outfile: path.join(out, SERVED.styles),
   });
-  cpSync(path.join(page, 'index.html'), path.join(dist, 'index.html'));
+  cpSync(path.join(page, 'index.html'), path.join(out, 'index.html'));
   for (const [from, to] of [['assets', 'assets'], ['public', '.']]) {
     const source = path.join(page, from);
-    if (existsSync(source)) cpSync(source, path.join(dist, to), { recursive: true });
+    if (existsSync(source)) cpSync(source, path.join(out, to), { recursive: true });
   }
 }
 

@@ -22,10 +22,10 @@ trap 'rm -rf "$tmp"' EXIT INT TERM
 # Chunks that carry time stamps or colour hints some viewers apply differently; the pixels are plain sRGB.
 drop='-define png:exclude-chunks=date,time,tIME,tEXt,zTXt,iTXt,bKGD,cHRM,gAMA,sRGB,iCCP,vpAg,oFFs,pHYs'
 
-# png SIZE OUT: the sun at SIZE x SIZE as 8-bit RGBA, smallest of the zlib filter choices.
+# png SIZE OUT [SVG]: the sun (or SVG) at SIZE x SIZE as 8-bit RGBA, smallest of the zlib filter choices.
 png() {
-  size=$1 out=$2
-  rsvg-convert -w "$size" -h "$size" "$sun" -o "$tmp/raw.png"
+  size=$1 out=$2 art=${3:-$sun}
+  rsvg-convert -w "$size" -h "$size" "$art" -o "$tmp/raw.png"
   best=''
   for filter in 0 1 2 3 4 5; do
     # shellcheck disable=SC2086
@@ -51,6 +51,15 @@ cp "$assets/icons/icon-512.png" "$assets/icons/icon.png"
 cp "$assets/icons/icon-192.png" "$assets/icon-192-Dg68OXUo.png"
 cp "$assets/icons/icon-192.png" "$public/icons/icon-192.png"
 cp "$assets/icons/icon-512.png" "$public/icons/icon-512.png"
+
+# Maskable icons for the web app manifest: the tile spread to the edges and the sun shrunk into the
+# circle a launcher may cut out (the middle 80 %), so no ray is clipped whatever the mask's shape.
+sed -e 's|<rect x="19"[^>]*/>|<rect width="512" height="512" fill="url(#tile)"/><g transform="translate(256 256) scale(0.78) translate(-256 -256)">|' \
+  -e 's|</svg>|</g></svg>|' "$sun" >"$tmp/maskable.svg"
+grep -q 'scale(0.78)' "$tmp/maskable.svg" || { echo "render-icons: art/sun.svg lost its tile rectangle" >&2; exit 1; }
+for size in 192 512; do
+  png "$size" "$public/icons/icon-maskable-$size.png" "$tmp/maskable.svg"
+done
 
 # Desktop icon theme sizes for the installed launcher entry.
 for size in 16 24 32 48 64 256; do

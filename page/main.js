@@ -21,6 +21,8 @@ import { wireTour } from './onboarding/tour-wiring.js';
 import { initTimer, wireTimer } from './timer/timer-wiring.js';
 import { wireReading } from './reading/reading-wiring.js';
 import { wireSettingsPage } from './settings/wire-settings.js';
+import { detectHostKind } from './updates/host-kind.js';
+import { startWebEdition } from './web/start-web-edition.js';
 
 // Start-up timing, read back by the start-up benchmarks; "ready" stays after the last step and
 // "painted" marks the first Today view on screen.
@@ -77,6 +79,9 @@ applyTextTable();
 
 // 13. Feature tour: its next and skip buttons and the profile card's button.
 wireTour();
+
+// 14. In a plain browser only: the offline worker and keeping the records' storage.
+if (detectHostKind() === 'web') startWebEdition();
 
 performance.mark('qingribu:ready');
 // The second frame after the start begins once the first, holding the Today view, is drawn.

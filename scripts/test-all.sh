@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: host unit tests, a short fuzzing run of
-# the host's parsers, the Debian package, page logic (jsdom), page layout in Chromium, and the
-# real app end to end on a virtual display with a private D-Bus.
+# the host's parsers, the Debian package, page logic (jsdom), page layout in Chromium, the web
+# edition in Chromium, and the real app end to end on a virtual display with a private D-Bus.
 # Ends with one line "N passed, M failed".
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -59,6 +59,8 @@ run_suite fuzz count_ctest bash -c 'scripts/fuzz.sh build && ctest --test-dir ou
 run_suite package count_tap scripts/with-desktop-session.sh node --test --test-reporter=tap tests/packaging/
 run_suite page count_tap node --test --test-reporter=tap tests/page/
 run_suite browser count_tap node --test --test-reporter=tap --test-concurrency=1 tests/browser/
+# The web edition: each test file builds its own copies under out/web-tests/ and serves them.
+run_suite web count_tap node --test --test-reporter=tap --test-concurrency=1 tests/web/
 run_suite e2e count_tap scripts/with-desktop-session.sh node --test --test-reporter=tap --test-concurrency=1 tests/e2e/
 
 echo "$passed passed, $failed failed"

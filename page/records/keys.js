@@ -29,3 +29,7 @@ export const PRESET_MEMBERS = having('preset');
 
 // The chosen theme lives apart from the records, under this very key.
 export const THEME_KEY = 'undefined';
+
+// In a plain browser: whether the note that the browser did not promise to keep this page's
+// storage has been seen. Told once per browser, so kept apart from the records and their export.
+export const STORAGE_HINT_KEY = 'qingribu_storage_hint_v1';

@@ -4,6 +4,7 @@
 // been stored again, the next failure tells again.
 const unsaved = new Set();
 const listeners = new Set();
+const written = new Set();
 
 // `listener()` is called on the first failed write of a run; returns a function that unregisters.
 export function onUnsaved(listener) {
@@ -11,10 +12,24 @@ export function onUnsaved(listener) {
   return () => listeners.delete(listener);
 }
 
+// `listener(key)` is called after each write that reached storage; returns a function that
+// unregisters. A failing listener never turns a stored write into a failure.
+export function onWritten(listener) {
+  written.add(listener);
+  return () => written.delete(listener);
+}
+
 // Records the outcome of writing `key`.
 export function noteWrite(key, stored) {
   if (stored) {
     unsaved.delete(key);
+    for (const listener of [...written]) {
+      try {
+        listener(key);
+      } catch (error) {
+        console.error(error);
+      }
+    }
     return;
   }
   const first = unsaved.size === 0;

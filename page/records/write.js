@@ -3,7 +3,7 @@
 // entry back and no view has to know where a member lives.
 import { AppState } from './app-state.js';
 import { ensureDraft, getDraft } from './draft.js';
-import { DRAFT_MEMBERS, STORAGE_KEYS, THEME_KEY } from './keys.js';
+import { DRAFT_MEMBERS, STORAGE_HINT_KEY, STORAGE_KEYS, THEME_KEY } from './keys.js';
 import { putBackStoredText, readStoredText, trySaveStored, writeStored } from './storage.js';
 import { noteWrite } from './write-outcome.js';
 
@@ -71,4 +71,9 @@ export function commitDraft(members = DRAFT_MEMBERS) {
 // The chosen theme is no record: a refused write only means the next start shows the default.
 export function storeTheme(id) {
   trySaveStored(THEME_KEY, id);
+}
+
+// Nor is the storage hint's "seen" mark: a refused write only means the hint may show once more.
+export function storeStorageHintSeen() {
+  trySaveStored(STORAGE_HINT_KEY, true);
 }

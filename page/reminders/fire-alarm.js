@@ -7,11 +7,21 @@ function pageWindow() {
 }
 
 
+// How a notification is raised: the window's own constructor, unless the start-up hands over
+// another way (the web edition's service worker).
+let raiseNotification = (Notice, title, options) => {
+  new Notice(title, options);
+};
+
+export function useNotificationRaiser(raise) {
+  raiseNotification = raise;
+}
+
 export function showAlarmNotification(alarm) {
   try {
     const Notice = pageWindow().Notification;
     if (typeof Notice !== 'function' || Notice.permission !== 'granted') return;
-    new Notice('⏰ ' + asText(alarm?.content), { body: '提醒时间 ' + asText(alarm?.time) });
+    raiseNotification(Notice, '⏰ ' + asText(alarm?.content), { body: '提醒时间 ' + asText(alarm?.time) });
   } catch {
     // No notification then; the tone still sounds.
   }

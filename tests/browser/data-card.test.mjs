@@ -47,7 +47,10 @@ after(async () => {
   rmSync(downloads, { recursive: true, force: true });
 });
 
-const storedTexts = (page) => page.evaluate(() => Object.fromEntries(Object.keys(localStorage).map((k) => [k, localStorage.getItem(k)])));
+// Every stored text but the note that the browser's storage hint was seen: in a plain browser the
+// page asks to keep its storage at the first write, and Chromium's refusal shows that hint once.
+const storedTexts = (page) => page.evaluate(() => Object.fromEntries(Object.keys(localStorage)
+  .filter((k) => k !== 'qingribu_storage_hint_v1').map((k) => [k, localStorage.getItem(k)])));
 
 // Answers the next dialog (accepting it) and returns its kind and text, while `action` runs.
 async function withDialog(page, action) {

@@ -49,7 +49,8 @@ TEST(ServeAsset, EmbeddedTableAnswersEveryAddress) {
        "text/javascript"},
       {"app://qingribu/assets/index-RNG5HH_t.css", "/assets/index-RNG5HH_t.css", "text/css"},
       {"app://qingribu/manifest.json", "/manifest.json", "application/json"},
-      {"app://qingribu/sw.js", "/sw.js", "text/javascript"},
+      // The desktop edition carries no service worker: the address falls back to the document.
+      {"app://qingribu/sw.js", "/index.html", "text/html"},
       {"app://qingribu/favicon.ico", "/favicon.ico", "image/vnd.microsoft.icon"},
       {"app://qingribu/assets/icons/logo%2Epng", "/assets/icons/logo.png", "image/png"},
       // Shared streams: each path of a pair serves the other's bytes.

@@ -24,6 +24,7 @@ struct Call {
   const json& args;
   Notifier& notifier;
   LinkOpener& opener;
+  DesktopControl& desktop;
   const CommandRouter::Reply& reply;
 };
 
@@ -90,6 +91,38 @@ std::optional<CommandReply> open_link(const Call& call) {
   return std::nullopt;
 }
 
+json switches_json(const DesktopSwitches& switches) {
+  return {{"keepRunningAfterClose", switches.keep_running_after_close},
+          {"startAtLogin", switches.start_at_login}};
+}
+
+std::optional<CommandReply> desktop_switches(const Call& call) {
+  return result(switches_json(call.desktop.switches()));
+}
+
+// {name: "keepRunningAfterClose" | "startAtLogin", on: boolean}; answers with both switches.
+std::optional<CommandReply> set_desktop_switch(const Call& call) {
+  const std::optional<std::string> name = text_member(call.args, "name");
+  const auto on = call.args.find("on");
+  if (on == call.args.end() || !on->is_boolean()) {
+    return failure(call.command, "argument `on` must be true or false");
+  }
+  if (name == "keepRunningAfterClose") {
+    return result(switches_json(call.desktop.set_keep_running_after_close(on->get<bool>())));
+  }
+  if (name == "startAtLogin") {
+    return result(switches_json(call.desktop.set_start_at_login(on->get<bool>())));
+  }
+  return failure(call.command,
+                 "argument `name` must be \"keepRunningAfterClose\" or \"startAtLogin\"");
+}
+
+std::optional<CommandReply> quit(const Call& call) {
+  call.reply(result(nullptr));
+  call.desktop.quit();
+  return std::nullopt;
+}
+
 // The grant list: the page may call exactly these commands.
 constexpr std::array kRoutes{
     Route{"plugin:notification|notify", notify},
@@ -98,14 +131,17 @@ constexpr std::array kRoutes{
     Route{"plugin:notification|is_permission_granted",
           [](const Call&) -> std::optional<CommandReply> { return result(true); }},
     Route{"plugin:shell|open", open_link},
+    Route{"plugin:desktop|switches", desktop_switches},
+    Route{"plugin:desktop|set_switch", set_desktop_switch},
+    Route{"plugin:desktop|quit", quit},
     Route{"plugin:app|version",
           [](const Call&) -> std::optional<CommandReply> { return result(std::string(kVersion)); }},
 };
 
 }  // namespace
 
-CommandRouter::CommandRouter(Notifier& notifier, LinkOpener& opener)
-    : notifier_(notifier), opener_(opener) {}
+CommandRouter::CommandRouter(Notifier& notifier, LinkOpener& opener, DesktopControl& desktop)
+    : notifier_(notifier), opener_(opener), desktop_(desktop) {}
 
 void CommandRouter::dispatch(std::string_view command, std::string_view args_json,
                              Reply reply) const {
@@ -128,7 +164,7 @@ void CommandRouter::dispatch(std::string_view command, std::string_view args_jso
   };
   std::optional<CommandReply> answer;
   try {
-    answer = route->handle({command, args, notifier_, opener_, once});
+    answer = route->handle({command, args, notifier_, opener_, desktop_, once});
   } catch (const std::exception& error) {
     // A service that fails must reach the page as a rejected command, not end the host.
     answer = failure(command, error.what());

@@ -20,7 +20,7 @@ class CommandRouter {
  public:
   using Reply = std::function<void(const CommandReply& reply)>;
 
-  CommandRouter(Notifier& notifier, LinkOpener& opener);
+  CommandRouter(Notifier& notifier, LinkOpener& opener, DesktopControl& desktop);
 
   // command: the whole name, compared byte for byte (an embedded NUL is part of it).
   // args_json: the argument record as JSON text ("{}" when omitted).
@@ -31,6 +31,7 @@ class CommandRouter {
  private:
   Notifier& notifier_;
   LinkOpener& opener_;
+  DesktopControl& desktop_;
 };
 
 }  // namespace qingribu

@@ -27,4 +27,23 @@ class LinkOpener {
   virtual void open(const OpenableAddress& address, Done done) = 0;
 };
 
+// This computer's two desktop switches (never part of the plan or its export file).
+struct DesktopSwitches {
+  bool keep_running_after_close = false;  // closing the window hides it; reminders go on
+  bool start_at_login = false;            // an autostart entry starts the app hidden at login
+};
+
+class DesktopControl {
+ public:
+  virtual ~DesktopControl() = default;
+  virtual DesktopSwitches switches() const = 0;
+  // Each stores the switch and gives back both as they now are; throws std::runtime_error, with
+  // the switch unchanged, when it cannot be stored.
+  virtual DesktopSwitches set_keep_running_after_close(bool on) = 0;
+  virtual DesktopSwitches set_start_at_login(bool on) = 0;
+  // Ends the app the way a quit signal does (the page's last change stored), once the current
+  // command has been answered.
+  virtual void quit() = 0;
+};
+
 }  // namespace qingribu

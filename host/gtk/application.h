@@ -1,5 +1,6 @@
 // The application: one process, one window. Starting it again while it runs brings the running
-// window to the front instead of opening a second copy over the same records.
+// window to the front instead of opening a second copy over the same records. With the switch
+// for it on, closing the window hides it and the app keeps reminding until it is quit for real.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -8,16 +9,14 @@
 #include <functional>
 #include <string>
 
+#include "command_line.h"
 #include "core/command_router.h"
+#include "desktop_mode.h"
 #include "link_opener.h"
 #include "main_window.h"
 #include "notifier.h"
 
 namespace qingribu {
-
-struct StartOptions {
-  bool automation = false;  // WebDriver drives the window (test builds only)
-};
 
 class Application {
  public:
@@ -26,27 +25,31 @@ class Application {
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
-  // Runs until the window closes; the process's exit status.
+  // Runs until the app is quit for real (or its window closes, with the switch off); the
+  // process's exit status.
   int run();
 
  private:
   static void on_activate(GtkApplication* app, gpointer self);
   void activate();
+  void show();
   void fail(const std::string& message);
-  void close();
+  void quit();
 
   StartOptions options_;
   GtkApplication* app_;
   DesktopNotifier notifier_;
   DesktopLinkOpener opener_;
+  DesktopMode desktop_;
   CommandRouter router_;
-  std::function<void()> close_;  // what a quit signal does
+  std::function<void()> quit_;  // what a quit signal does
   WebKitWebContext* context_ = nullptr;
   MainWindow window_{};
+  bool quitting_ = false;
   int exit_status_ = 0;
 };
 
-// Reads the command line (test builds only: "--automation"), checks for a display and runs.
+// Reads the command line, checks for a display and runs; "--quit" only asks a running app to end.
 int run_application(int argc, char** argv);
 
 }  // namespace qingribu

@@ -75,9 +75,10 @@ MainWindow open_main_window(const MainWindowParts& parts) {
 #endif
 
   webkit_web_view_load_uri(view, std::string(kEntryUrl).c_str());
-  gtk_widget_show_all(window);
+  gtk_widget_show(GTK_WIDGET(view));
   gtk_widget_grab_focus(GTK_WIDGET(view));
-  gtk_window_present(GTK_WINDOW(window));
+  // Hidden, nothing is mapped; a second start or a notification's click presents it later.
+  if (!parts.hidden) gtk_window_present(GTK_WINDOW(window));
   return {GTK_WINDOW(window), view};
 }
 

@@ -16,6 +16,7 @@ struct MainWindowParts {
   const CommandRouter* router;
   LinkOpener* opener;
   bool automation;  // the view is driven by WebDriver (test builds only)
+  bool hidden;      // started in the background: the page loads, the window is not shown
   FatalError fatal;
 };
 
@@ -24,7 +25,7 @@ struct MainWindow {
   WebKitWebView* view;
 };
 
-// Builds, shows and focuses the window and starts loading the document.
+// Builds the window and starts loading the document; shows and focuses it unless hidden.
 MainWindow open_main_window(const MainWindowParts& parts);
 
 }  // namespace qingribu

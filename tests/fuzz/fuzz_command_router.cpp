@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,9 +44,32 @@ struct CheckingOpener : qingribu::LinkOpener {
   }
 };
 
-constexpr std::array<std::string_view, 5> kGranted{
-    "plugin:notification|notify", "plugin:notification|request_permission",
-    "plugin:notification|is_permission_granted", "plugin:shell|open", "plugin:app|version"};
+// Switches kept in memory; storing one sometimes fails, as a full disk does.
+struct MemoryDesktop : qingribu::DesktopControl {
+  qingribu::DesktopSwitches state;
+  bool fail = false;
+  qingribu::DesktopSwitches switches() const override { return state; }
+  qingribu::DesktopSwitches set_keep_running_after_close(bool on) override {
+    if (fail) throw std::runtime_error("disk full");
+    state.keep_running_after_close = on;
+    return state;
+  }
+  qingribu::DesktopSwitches set_start_at_login(bool on) override {
+    if (fail) throw std::runtime_error("disk full");
+    state.start_at_login = on;
+    return state;
+  }
+  void quit() override {}
+};
+
+constexpr std::array<std::string_view, 8> kGranted{"plugin:notification|notify",
+                                                   "plugin:notification|request_permission",
+                                                   "plugin:notification|is_permission_granted",
+                                                   "plugin:shell|open",
+                                                   "plugin:app|version",
+                                                   "plugin:desktop|switches",
+                                                   "plugin:desktop|set_switch",
+                                                   "plugin:desktop|quit"};
 
 }  // namespace
 
@@ -56,7 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CountingNotifier notifier;
   CheckingOpener opener;
   opener.mode = data[0];
-  const qingribu::CommandRouter router(notifier, opener);
+  MemoryDesktop desktop;
+  desktop.fail = (data[0] & 0x80) != 0;
+  const qingribu::CommandRouter router(notifier, opener, desktop);
 
   // Mostly granted names, so the handlers' argument checks are reached; sometimes any bytes.
   const std::uint8_t pick = data[1];

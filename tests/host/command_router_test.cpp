@@ -42,11 +42,31 @@ struct RecordingOpener : LinkOpener {
   }
 };
 
+// The switches in memory; storing can be made to fail as a read-only config folder does.
+struct MemoryDesktop : DesktopControl {
+  DesktopSwitches state;
+  bool fail = false;
+  int quits = 0;
+  DesktopSwitches switches() const override { return state; }
+  DesktopSwitches set_keep_running_after_close(bool on) override {
+    if (fail) throw std::runtime_error("cannot write desktop.ini: Read-only file system");
+    state.keep_running_after_close = on;
+    return state;
+  }
+  DesktopSwitches set_start_at_login(bool on) override {
+    if (fail) throw std::runtime_error("cannot write the autostart entry");
+    state.start_at_login = on;
+    return state;
+  }
+  void quit() override { ++quits; }
+};
+
 class CommandRouterTest : public ::testing::Test {
  protected:
   RecordingNotifier notifier;
   RecordingOpener opener;
-  CommandRouter router{notifier, opener};
+  MemoryDesktop desktop;
+  CommandRouter router{notifier, opener, desktop};
 
   // Every reply the router gave for one command; most come at once.
   std::vector<CommandReply> replies_to(std::string_view command, std::string_view args) {
@@ -181,6 +201,66 @@ TEST_F(CommandRouterTest, TheOpenerGetsExactlyTheCheckedText) {
   }
   EXPECT_TRUE(dispatch("plugin:shell|open", R"({"path":"mailto:张三@example.com"})").ok);
   EXPECT_EQ(opener.opened, std::vector<std::string>{"mailto:张三@example.com"});
+}
+
+TEST_F(CommandRouterTest, DesktopSwitchesAreReadAndSetOneAtATime) {
+  struct Case {
+    const char* args;
+    const char* result;  // both switches afterwards
+  };
+  const Case cases[] = {
+      {R"({"name":"keepRunningAfterClose","on":true})",
+       R"({"keepRunningAfterClose":true,"startAtLogin":false})"},
+      {R"({"name":"startAtLogin","on":true})",
+       R"({"keepRunningAfterClose":true,"startAtLogin":true})"},
+      {R"({"name":"keepRunningAfterClose","on":false})",
+       R"({"keepRunningAfterClose":false,"startAtLogin":true})"},
+  };
+  EXPECT_EQ(dispatch("plugin:desktop|switches", "{}").json,
+            R"({"keepRunningAfterClose":false,"startAtLogin":false})");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const CommandReply reply = dispatch("plugin:desktop|set_switch", c.args);
+    EXPECT_TRUE(reply.ok) << reply.error;
+    EXPECT_EQ(reply.json, c.result);
+    EXPECT_EQ(dispatch("plugin:desktop|switches", "{}").json, c.result);
+  }
+}
+
+TEST_F(CommandRouterTest, ABadOrUnstorableSwitchChangesNothing) {
+  struct Case {
+    const char* args;
+    bool fail;
+    const char* mentions;
+  };
+  const Case cases[] = {
+      {R"({"name":"keepRunningAfterClose"})", false, "`on`"},
+      {R"({"name":"startAtLogin","on":"yes"})", false, "`on`"},
+      {R"({"name":"startAtLogin","on":1})", false, "`on`"},
+      {R"({"on":true})", false, "`name`"},
+      {R"({"name":"exportFile","on":true})", false, "`name`"},
+      {R"({"name":"keepRunningAfterClose","on":true})", true, "Read-only file system"},
+      {R"({"name":"startAtLogin","on":true})", true, "autostart entry"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    desktop.fail = c.fail;
+    const CommandReply reply = dispatch("plugin:desktop|set_switch", c.args);
+    EXPECT_FALSE(reply.ok);
+    EXPECT_NE(reply.error.find(c.mentions), std::string::npos) << reply.error;
+    EXPECT_FALSE(desktop.state.keep_running_after_close);
+    EXPECT_FALSE(desktop.state.start_at_login);
+  }
+}
+
+TEST_F(CommandRouterTest, QuitAnswersBeforeTheAppEnds) {
+  int quits_at_reply = -1;
+  router.dispatch("plugin:desktop|quit", "{}", [&](const CommandReply& reply) {
+    EXPECT_TRUE(reply.ok);
+    quits_at_reply = desktop.quits;
+  });
+  EXPECT_EQ(quits_at_reply, 0);
+  EXPECT_EQ(desktop.quits, 1);
 }
 
 }  // namespace

@@ -20,36 +20,25 @@ void print_fatal(const std::string& message) {
 }
 
 GApplicationFlags flags_for(const StartOptions& options) {
-  // Each WebDriver session starts its own copy, which must not hand over to another one, unless
-  // the test is about handing over.
-  return options.automation && !options.unique ? G_APPLICATION_NON_UNIQUE
-                                               : G_APPLICATION_DEFAULT_FLAGS;
+  // A later start hands its command line to the running app, which shows its window, stays
+  // hidden (--background) or ends (--quit). Each WebDriver session starts its own copy, which
+  // must not hand over to another one, unless the test is about handing over.
+  const auto unique = G_APPLICATION_HANDLES_COMMAND_LINE;
+  return options.automation && !options.unique
+             ? static_cast<GApplicationFlags>(unique | G_APPLICATION_NON_UNIQUE)
+             : unique;
 }
 
-// The application's actions, reached from a notification's click ("app.show") and from a second
-// start with --quit ("app.quit") over the session bus.
-template <void (Application::*method)()>
-void run_action(GSimpleAction*, GVariant*, gpointer self) {
-  (static_cast<Application*>(self)->*method)();
-}
+void run_show(GSimpleAction*, GVariant*, gpointer self) { static_cast<Application*>(self)->show(); }
 
-// Asks the app running in this session to end for real; nothing to do when none runs.
-int quit_running_app() {
-  // A plain GApplication: asking needs no display.
-  GApplication* app = g_application_new(std::string(kAppId).c_str(), G_APPLICATION_DEFAULT_FLAGS);
-  GError* error = nullptr;
-  int status = 0;
-  if (!g_application_register(app, nullptr, &error)) {
-    print_fatal(std::string("cannot reach the session bus: ") + error->message);
-    g_error_free(error);
-    status = 1;
-  } else if (g_application_get_is_remote(app)) {
-    g_action_group_activate_action(G_ACTION_GROUP(app), "quit", nullptr);
-    // The request must leave before this process does.
-    if (GDBusConnection* bus = g_application_get_dbus_connection(app)) {
-      g_dbus_connection_flush_sync(bus, nullptr, nullptr);
-    }
-  }
+// Hands "--quit" to the app running in this session; with none running there is nothing to do.
+// A plain GApplication: asking needs no display.
+int quit_running_app(int argc, char** argv) {
+  GApplication* app =
+      g_application_new(std::string(kAppId).c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
+  g_signal_connect(app, "command-line",
+                   G_CALLBACK(+[](GApplication*, GApplicationCommandLine*) { return 0; }), nullptr);
+  const int status = g_application_run(app, argc, argv);
   g_object_unref(app);
   return status;
 }
@@ -63,11 +52,9 @@ Application::Application(StartOptions options)
       desktop_(DesktopPaths::for_this_user(), [this] { quit(); }),
       router_(notifier_, opener_, desktop_),
       quit_([this] { quit(); }) {
-  g_signal_connect(app_, "activate", G_CALLBACK(on_activate), this);
-  const GActionEntry actions[] = {
-      {"show", run_action<&Application::show>, nullptr, nullptr, nullptr, {}},
-      {"quit", run_action<&Application::quit>, nullptr, nullptr, nullptr, {}},
-  };
+  g_signal_connect(app_, "command-line", G_CALLBACK(on_command_line), this);
+  // A notification's click ("app.show") brings the window back.
+  const GActionEntry actions[] = {{"show", run_show, nullptr, nullptr, nullptr, {}}};
   g_action_map_add_action_entries(G_ACTION_MAP(app_), actions, G_N_ELEMENTS(actions), this);
 }
 
@@ -76,25 +63,30 @@ Application::~Application() {
   g_object_unref(app_);
 }
 
-int Application::run() {
+int Application::run(int argc, char** argv) {
   close_on_quit_signals(quit_);
-  if (options_.background) {
-    GError* error = nullptr;
-    if (!g_application_register(G_APPLICATION(app_), nullptr, &error)) {
-      print_fatal(error->message);
-      g_error_free(error);
-      return 1;
-    }
-    // Started at login while the app already runs: leave its window as it is.
-    if (g_application_get_is_remote(G_APPLICATION(app_))) return 0;
-  }
-  // Only the options above are read; GApplication is passed none.
-  const int status = g_application_run(G_APPLICATION(app_), 0, nullptr);
+  const int status = g_application_run(G_APPLICATION(app_), argc, argv);
   return exit_status_ != 0 ? exit_status_ : status;
 }
 
-void Application::on_activate(GtkApplication*, gpointer self) {
-  static_cast<Application*>(self)->activate();
+int Application::on_command_line(GApplication*, GApplicationCommandLine* command_line,
+                                 gpointer data) {
+  auto& self = *static_cast<Application*>(data);
+  if (!g_application_command_line_get_is_remote(command_line)) {
+    self.activate();  // this process's own start, its options already read
+    return 0;
+  }
+  int argc = 0;
+  char** argv = g_application_command_line_get_arguments(command_line, &argc);
+  const ParsedCommandLine later = parse_command_line(argc, argv);
+  g_strfreev(argv);
+  if (later.error) return 2;  // the later start has told its user already
+  if (later.options.quit) {
+    self.desktop_.quit();
+  } else if (!later.options.background) {  // started at login while running: stay as it is
+    self.activate();
+  }
+  return 0;
 }
 
 void Application::activate() {
@@ -150,13 +142,13 @@ int run_application(int argc, char** argv) {
   }
   g_set_prgname(std::string(kProgramName).c_str());
   g_set_application_name(std::string(kProductName).c_str());
-  if (command_line.options.quit) return quit_running_app();
+  if (command_line.options.quit) return quit_running_app(argc, argv);
   if (!gtk_init_check(nullptr, nullptr)) {
     print_fatal("no display could be opened (is DISPLAY or WAYLAND_DISPLAY set?)");
     return 1;
   }
   Application app(command_line.options);
-  return app.run();
+  return app.run(argc, argv);
 }
 
 }  // namespace qingribu

@@ -26,13 +26,16 @@ class Application {
   Application& operator=(const Application&) = delete;
 
   // Runs until the app is quit for real (or its window closes, with the switch off); the
-  // process's exit status.
-  int run();
+  // process's exit status. A start while another runs hands its arguments over and ends.
+  int run(int argc, char** argv);
+
+  // Presents the window, hidden or not.
+  void show();
 
  private:
-  static void on_activate(GtkApplication* app, gpointer self);
+  static int on_command_line(GApplication* app, GApplicationCommandLine* command_line,
+                             gpointer self);
   void activate();
-  void show();
   void fail(const std::string& message);
   void quit();
 

@@ -16,6 +16,7 @@ import { startAlarmTicker } from './reminders/alarm-ticker.js';
 import { installNotifyPermissionRequest } from './reminders/notify-permission.js';
 import { wireDataCard } from './data/data-card-wiring.js';
 import { wireUpdateCheck } from './updates/update-wiring.js';
+import { wireDesktopCard } from './desktop/desktop-card-wiring.js';
 import { openGuideWhenUnnamed, wireGuide } from './onboarding/guide-wiring.js';
 import { wireTour } from './onboarding/tour-wiring.js';
 import { initTimer, wireTimer } from './timer/timer-wiring.js';
@@ -53,6 +54,8 @@ wireReading();
 // Data card (export, import, restore defaults) and the update check.
 wireDataCard();
 wireUpdateCheck();
+// The desktop host's own card (its switches live in the host, never in storage).
+wireDesktopCard();
 wireSettingsPage();
 
 // 5–7. Header and the first view, the stored theme, the timer display; then the clock's tick.

@@ -126,7 +126,9 @@ export async function stopTree(child, tree) {
 
 // The release app of the build folder `build`, with the load probe preloaded (it prints the marks
 // that `launch` waits for), started with `env` added to the session's environment.
-export function releaseApp(build, { name = 'qingribu', env = {} } = {}) {
+// With `hidden`, it starts as the autostart entry does (--background): no window is mapped, so
+// nothing is painted and the start counts as done once the document has loaded.
+export function releaseApp(build, { name = 'qingribu', env = {}, hidden = false } = {}) {
   const need = (file) => {
     if (!existsSync(file)) throw new Error(`missing ${file}: run scripts/build.sh release`);
     return file;
@@ -134,9 +136,10 @@ export function releaseApp(build, { name = 'qingribu', env = {} } = {}) {
   return {
     name,
     command: need(path.join(build, 'host/gtk/qingribu')),
-    args: [],
+    args: hidden ? ['--background'] : [],
     env: { LD_PRELOAD: need(path.join(build, 'bench/libload-probe.so')), ...env },
     uri: 'app://qingribu/index.html',
+    readyOn: hidden ? 'load-finished' : 'today-painted',
   };
 }
 
@@ -147,7 +150,8 @@ function prepareProfile(subject, cold) {
   else if (cold) for (const dir of subject.profile) rmSync(dir, { recursive: true, force: true });
 }
 
-// Starts the subject and resolves once its Today view was painted, with the running child.
+// Starts the subject and resolves once its Today view was painted (or, for a subject that is
+// `readyOn` 'load-finished', its document loaded), with the running child.
 export async function launch(subject, { cold }) {
   prepareProfile(subject, cold);
   const load1 = loadavg()[0];
@@ -166,7 +170,10 @@ export async function launch(subject, { cold }) {
         const m = /^(load-finished|today-painted) (\S+) (\S+)/.exec(line);
         if (!m || m[3] !== subject.uri) continue;
         if (m[1] === 'load-finished') seen.loadedMs = Number(BigInt(m[2]) - startedUs) / 1000;
-        else {
+        if (m[1] === 'load-finished' && subject.readyOn === 'load-finished') {
+          seen.cpuMs = cpuMsOfTree(child.pid);
+          resolve(wallMs());
+        } else if (m[1] === 'today-painted') {
           seen.cpuMs = cpuMsOfTree(child.pid);
           resolve(Number(m[2]));
         }

@@ -5,7 +5,10 @@
 // The figure that matters is the PSS at the end against the PSS after the first minute: a page
 // that leaks with every reminder, redraw or clock tick grows minute by minute.
 //
-// Usage: node bench/memory-over-time.mjs [--minutes 30] [--build out/release] [--test-build out/test]
+// With --hidden the app starts as the autostart entry starts it (--background): the window is never
+// mapped, and the reminders must still reach the notification server.
+//
+// Usage: node bench/memory-over-time.mjs [--minutes 30] [--hidden] [--build out/release] [--test-build out/test]
 //   (needs both builds: the test build writes the records; starts its own desktop session)
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { cpus, loadavg } from 'node:os';
@@ -21,8 +24,13 @@ const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const GOAL = 0.05; // end within 5 % of the first minute
 
 function options(argv) {
-  const o = { minutes: 30, build: path.join(root, 'out/release'), testBuild: path.join(root, 'out/test') };
+  const o = { minutes: 30, hidden: false, build: path.join(root, 'out/release'), testBuild: path.join(root, 'out/test') };
   for (let i = 0; i < argv.length; i += 2) {
+    if (argv[i] === '--hidden') {
+      o.hidden = true;
+      i -= 1;
+      continue;
+    }
     const [flag, value] = [argv[i], argv[i + 1]];
     if (value === undefined) throw new Error(`option ${flag} needs a value`);
     if (flag === '--minutes') o.minutes = Number(value);
@@ -54,7 +62,10 @@ async function main() {
   const o = options(process.argv.slice(2));
   const home = path.join(process.env.QINGRIBU_SESSION_DIR, 'records', 'large');
   const subject = {
-    ...releaseApp(o.build, { env: { XDG_DATA_HOME: path.join(home, 'data'), XDG_CACHE_HOME: path.join(home, 'cache') } }),
+    ...releaseApp(o.build, {
+      hidden: o.hidden,
+      env: { XDG_DATA_HOME: path.join(home, 'data'), XDG_CACHE_HOME: path.join(home, 'cache') },
+    }),
     prepare() {}, // the records were written straight into the profile
   };
 
@@ -72,7 +83,8 @@ async function main() {
   const notifiedBefore = (await notifications()).length;
 
   const run = await launch(subject, { cold: false });
-  console.log(`painted after ${run.result.paintedMs.toFixed(0)} ms; sampling once a minute for ${o.minutes} minutes`);
+  const ready = o.hidden ? 'hidden (no window mapped), loaded' : 'painted';
+  console.log(`${ready} after ${run.result.paintedMs.toFixed(0)} ms; sampling once a minute for ${o.minutes} minutes`);
   const samples = [];
   let notified = notifiedBefore;
   try {
@@ -98,7 +110,17 @@ async function main() {
   const peak = samples.reduce((a, b) => (b.totalKiB > a.totalKiB ? b : a));
   const quiet = samples.filter((s) => s.minute > 1 && s.notifications < 1).map((s) => s.minute);
   const groups = ['web', 'ui', 'network'];
+  // Least-squares slope of the PSS over the minutes after the first (the first tone and
+  // notification cost a few MiB once), in MiB per hour.
+  const fit = samples.slice(1);
+  const meanX = fit.reduce((a, s) => a + s.minute, 0) / fit.length;
+  const meanY = fit.reduce((a, s) => a + s.totalKiB, 0) / fit.length;
+  const slope =
+    (fit.reduce((a, s) => a + (s.minute - meanX) * (s.totalKiB - meanY), 0) /
+      (fit.reduce((a, s) => a + (s.minute - meanX) ** 2, 0) || 1)) *
+    (60 / 1024);
   const text = [
+    `window: ${o.hidden ? 'hidden from the start (--background, as the autostart entry)' : 'shown'}`,
     table(
       [
         ['process tree PSS', `${mib(first.totalKiB)} MiB`, `${mib(last.totalKiB)} MiB`, (1 + change).toFixed(3), `${mib(peak.totalKiB)} MiB`],
@@ -114,13 +136,14 @@ async function main() {
     ),
     '',
     `end within ${GOAL * 100} % of the first minute: ${Math.abs(change) <= GOAL ? 'met' : 'MISSED'} (${(change * 100).toFixed(1)} %)`,
+    `slope: ${slope.toFixed(2)} MiB per hour (least squares over minutes 2–${o.minutes}; ${(slope * 8).toFixed(1)} MiB over 8 hours at that rate)`,
     `notifications: ${notified - notifiedBefore} in ${o.minutes} minutes; minutes without one after the first: ${quiet.length ? quiet.join(', ') : 'none'}`,
     `load average (1 min) at the samples: ${Math.min(...samples.map((s) => s.load1)).toFixed(2)}–${Math.max(...samples.map((s) => s.load1)).toFixed(2)} on ${cpus().length} CPUs`,
   ].join('\n');
   console.log(`\n${text}`);
 
   mkdirSync(path.join(root, 'artifacts'), { recursive: true });
-  const out = path.join(root, 'artifacts/bench-memory-over-time.json');
+  const out = path.join(root, `artifacts/bench-memory-over-time${o.hidden ? '-hidden' : ''}.json`);
   writeFileSync(out, JSON.stringify({ options: o, samples, table: text }, null, 2));
   console.log(`\nall figures: ${path.relative(root, out)}`);
 }

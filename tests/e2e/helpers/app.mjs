@@ -65,12 +65,12 @@ export function replaceStorage(driver, entries) {
   );
 }
 
-async function startOnce() {
+async function startOnce(args = []) {
   const binary = appBinary();
   const webDriver = await startWebDriver();
   let driver;
   try {
-    driver = await createSession(webDriver.url, binary, ['--automation']);
+    driver = await createSession(webDriver.url, binary, ['--automation', ...args]);
     await waitFor(
       async () =>
         (await driver.executeScript('return document.readyState')) === 'complete' &&
@@ -129,13 +129,14 @@ async function startWithProfile(driver, profile) {
  * start it again on the same profile, as a user would), `signalAndRestart(signal, justBefore)`
  * (run `justBefore(driver)`, send the app's process the signal at once, wait for it and its web
  * processes to end, start it again; gives back what `justBefore` gave), `closeWindowAndRestart`
- * (the same with the window closed), `processes()` and `close()`. With
- * `profile`, that record is stored before the tests begin (the welcome guide opens on every start
- * without a name).
+ * (the same with the window closed), `endAndRestart(justBefore, end, what)` (the same, ended by
+ * `end(pid)`), `processes()` and `close()`. With `profile`, that record is stored before the tests
+ * begin (the welcome guide opens on every start without a name). `args` follow --automation on
+ * every start (--unique: a later start hands over to it, as to an app a person started).
  */
-export async function launchApp({ profile } = {}) {
+export async function launchApp({ profile, args = [] } = {}) {
   sessionPaths();
-  let current = await startOnce();
+  let current = await startOnce(args);
   if (profile) await startWithProfile(current.driver, profile);
   const stop = async () => {
     try {
@@ -158,7 +159,7 @@ export async function launchApp({ profile } = {}) {
       what: `the app and its web processes to end after ${what}`,
     });
     await current.webDriver.stop();
-    current = await startOnce();
+    current = await startOnce(args);
     return result;
   };
   return {
@@ -167,7 +168,11 @@ export async function launchApp({ profile } = {}) {
     },
     async restart() {
       await stop();
-      current = await startOnce();
+      current = await startOnce(args);
+    },
+    /** Runs `justBefore(driver)`, then `end(pid)`; waits for the app to end and starts it again. */
+    endAndRestart(justBefore, end, what) {
+      return endAndRestart(justBefore, end, what);
     },
     /** The app's process id and those of its web, network and helper processes. */
     async processes() {

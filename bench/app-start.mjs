@@ -39,6 +39,23 @@ export function cpuMsOfTree(rootPid) {
   return (ticks * 1000) / CLOCK_TICKS;
 }
 
+// The same, per kind of process: the app's own (ui), its web and network processes, the rest.
+export function cpuMsByKind(rootPid) {
+  const parts = { ui: 0, web: 0, network: 0, other: 0 };
+  for (const pid of processTree(rootPid)) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      const name = commandName(pid);
+      const kind = pid === rootPid ? 'ui' : /WebKitWebProces/.test(name) ? 'web' : /WebKitNetworkPr/.test(name) ? 'network' : 'other';
+      parts[kind] += ((Number(fields[11]) + Number(fields[12])) * 1000) / CLOCK_TICKS;
+    } catch {
+      // gone
+    }
+  }
+  return parts;
+}
+
 function commandName(pid) {
   try {
     return readFileSync(`/proc/${pid}/comm`, 'utf8').trim();

@@ -13,7 +13,7 @@ import { cpus, loadavg } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
-import { cpuMsOfTree, inDesktopSession, launch, releaseApp, sleep } from './app-start.mjs';
+import { cpuMsByKind, inDesktopSession, launch, releaseApp, sleep } from './app-start.mjs';
 import { seedProfile } from './seed-profile.mjs';
 import { table } from './report.mjs';
 
@@ -73,12 +73,14 @@ async function main() {
   const measure = async (state) => {
     await sleep(o.settle * 1000);
     const windows = await mapped(xWindow, pid);
-    const from = cpuMsOfTree(pid);
+    const from = cpuMsByKind(pid);
     const started = Date.now();
     await sleep(o.seconds * 1000);
-    const cpuMs = cpuMsOfTree(pid) - from;
+    const to = cpuMsByKind(pid);
     const wall = Date.now() - started;
-    samples.push({ state, windows, cpuMs, wallMs: wall, percent: (cpuMs / wall) * 100, load1: loadavg()[0] });
+    const parts = Object.fromEntries(Object.keys(to).map((k) => [k, to[k] - (from[k] ?? 0)]));
+    const cpuMs = Object.values(parts).reduce((a, b) => a + b, 0);
+    samples.push({ state, windows, cpuMs, parts, wallMs: wall, percent: (cpuMs / wall) * 100, load1: loadavg()[0] });
     console.error(`${state}: ${cpuMs} ms CPU in ${wall} ms, ${windows} window(s) mapped`);
   };
   try {
@@ -97,8 +99,15 @@ async function main() {
   const shown = samples.find((s) => s.state.startsWith('shown'));
   const text = [
     table(
-      samples.map((s) => [s.state, s.windows, `${s.cpuMs.toFixed(0)} ms`, `${s.percent.toFixed(3)} %`, (s.cpuMs / (shown.cpuMs || 1)).toFixed(2)]),
-      ['state', 'mapped', `CPU in ${o.seconds} s`, 'of one core', '/ shown'],
+      samples.map((s) => [
+        s.state,
+        s.windows,
+        `${s.cpuMs.toFixed(0)} ms`,
+        `${s.parts.ui.toFixed(0)} / ${s.parts.web.toFixed(0)} / ${s.parts.network.toFixed(0)} ms`,
+        `${s.percent.toFixed(3)} %`,
+        (s.cpuMs / (shown.cpuMs || 1)).toFixed(2),
+      ]),
+      ['state', 'mapped', `CPU in ${o.seconds} s`, 'ui / web / network', 'of one core', '/ shown'],
     ),
     '',
     ...samples

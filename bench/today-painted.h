@@ -15,6 +15,8 @@ return new Promise((resolve) => {
   const look = () => {
     const mark = performance.getEntriesByName('qingribu:painted')[0];
     if (mark) resolve(performance.timeOrigin + mark.startTime);
+    // A hidden page paints nothing: wait until it is shown rather than poll (and cost) meanwhile.
+    else if (document.hidden) document.addEventListener('visibilitychange', look, { once: true });
     else setTimeout(look, 25);
   };
   look();

@@ -1,13 +1,15 @@
-// The once-a-second scheduler. It reads the stored reminders on every tick (never the settings
-// draft), fires every reminder due in the current minute that has not fired in it yet — and in
-// the minutes a forward clock jump or a short suspend skipped — and switches off a "once"
-// reminder after it fired.
+// The once-a-second scheduler (once a minute, at the minute's start, while the window is hidden:
+// see paced-ticks.js). It reads the stored reminders on every tick (never the settings draft),
+// fires every reminder due in the current minute that has not fired in it yet — and in the
+// minutes a forward clock jump or a short suspend skipped — and switches off a "once" reminder
+// after it fired.
 import { now } from '../foundation/clock.js';
 import { formatDate, minuteKey } from '../foundation/dates.js';
 import { dueAlarms, firedKey, minutesToCheck, switchOffFiredOnce } from './alarm-rules.js';
 import { fireAlarms } from './fire-alarm.js';
 import { AppState } from '../records/app-state.js';
 import { update } from '../records/write.js';
+import { startPacedTicks } from '../shell/paced-ticks.js';
 
 const TICK_MS = 1000;
 // Told on the document when fired "once" reminders were switched off.
@@ -61,13 +63,13 @@ export function tickAlarms() {
 
 export function startAlarmTicker() {
   if (window.__alarmTimer) return;
-  window.__alarmTimer = setInterval(tickAlarms, TICK_MS);
+  window.__alarmTimer = startPacedTicks(tickAlarms, { everyMs: TICK_MS, hidden: 'minute' });
 }
 
 // Tests only: stop the ticker and forget what fired, as at a fresh page start.
 export function resetAlarmTickerForTests() {
   if (globalThis.window?.__alarmTimer) {
-    clearInterval(window.__alarmTimer);
+    window.__alarmTimer.stop();
     window.__alarmTimer = undefined;
   }
   firedByDay.clear();

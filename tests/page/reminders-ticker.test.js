@@ -205,3 +205,33 @@ test('a fired "once" reminder reworded in an unsaved draft is switched off there
   tickAt(at(24, 8, 0, 5));
   assert.equal(media.notifications.length, seen);
 });
+
+test('hidden, the ticker wakes at each minute\'s start only, still on time; shown again, it ticks at once', (t) => {
+  t.mock.timers.enable({ apis: ['setInterval', 'setTimeout', 'Date'], now: at(24, 9, 0, 30) });
+  setClock(null);
+  let hidden = false;
+  Object.defineProperty(document, 'hidden', { get: () => hidden, configurable: true });
+  const setHidden = (value) => {
+    hidden = value;
+    document.dispatchEvent(new window.Event('visibilitychange'));
+  };
+  AppState.alarms = [
+    { time: '09:01', content: '喝水', enabled: true, repeat: 'daily' },
+    { time: '09:03', content: '练琴', enabled: true, repeat: 'daily' },
+  ];
+  startAlarmTicker();
+  setHidden(true);
+
+  t.mock.timers.tick(29999); // 09:00:59.999
+  assert.equal(media.notifications.length, 0);
+  t.mock.timers.tick(21); // 09:01:00.020
+  assert.deepEqual(media.notifications.map((n) => n.title), ['⏰ 喝水']);
+  t.mock.timers.tick(59000); // 09:01:59.020: nothing between the minutes
+  assert.equal(media.notifications.length, 1);
+
+  setHidden(false); // shown at 09:01:59.020: a tick at once, then every second
+  t.mock.timers.tick(60000);
+  t.mock.timers.tick(1000); // 09:03:00.020
+  assert.deepEqual(media.notifications.map((n) => n.title), ['⏰ 喝水', '⏰ 练琴']);
+  delete document.hidden;
+});

@@ -394,7 +394,12 @@ describe('the switches belong to this computer, not to the plan', () => {
       const files = await downloadedFiles();
       return files.length === 1 && files;
     }, { what: 'the export file' });
-    const exported = await readDownload(file);
+    // Whole once it parses: the name may be there before the last bytes.
+    const exported = await waitFor(async () => {
+      const text = await readDownload(file);
+      JSON.parse(text);
+      return text;
+    }, { what: 'the whole export file' });
     for (const word of ['keepRunning', 'AfterClose', 'startAtLogin', 'autostart', 'desktop.ini']) {
       assert.equal(exported.toLowerCase().includes(word.toLowerCase()), false, `the export mentions ${word}`);
     }

@@ -26,6 +26,7 @@ const X_WINDOW = path.join(root, 'out/test/tests/e2e/tools/x-window');
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 const NOTICE_TITLE = '晴日簿 仍在后台提醒';
+const FOCUS_SECONDS = 1500; // the focus timer's first period
 const config = () => process.env.XDG_CONFIG_HOME;
 const settingsFile = () => path.join(config(), 'com.qingribu.app/desktop.ini');
 const autostartFile = () => path.join(config(), 'autostart/com.qingribu.app.desktop');
@@ -181,11 +182,17 @@ describe('closing the window', () => {
     assert.equal(isRunning(host), false);
   });
 
-  test('with it on: the window hides, the app stays, a reminder reaches the server on its minute, a second start shows the window', async () => {
+  test('with it on: the window hides, the app stays, a reminder reaches the server on its minute and the focus timer keeps time; a second start and a notification\'s click show the window', async () => {
     await openSettings(app.driver);
     await setSwitch(app.driver, 'keepRunningAfterClose', true);
     assert.equal(keepRunningStored(), true, 'the host stored the switch');
     const reminder = await reminderInNextMinute(app.driver, 15000);
+    // A focus period runs through the hidden time.
+    const timerStarted = await evaluate(app.driver, () => {
+      document.querySelector('.nav-btn[data-tab="timer"]').click();
+      document.getElementById('timerStart').click();
+      return Date.now();
+    });
     const { host } = await app.processes();
     const noticesBefore = await notices();
 
@@ -205,6 +212,10 @@ describe('closing the window', () => {
     await waitFor(async () => (await evaluate(app.driver, () => document.visibilityState)) === 'visible', {
       what: 'the page to be visible again',
     });
+    const timer = await evaluate(app.driver, () => ({ at: Date.now(), shown: document.getElementById('timerDisplay').textContent }));
+    const [minutes, seconds] = timer.shown.split(':').map(Number);
+    const trueLeft = FOCUS_SECONDS - (timer.at - timerStarted) / 1000;
+    assert.ok(Math.abs(minutes * 60 + seconds - trueLeft) <= 2, `the focus timer shows ${timer.shown}, ${trueLeft.toFixed(1)} s were left`);
 
     // Closed again: hidden again, and the notice is not repeated.
     await pressClose(host);

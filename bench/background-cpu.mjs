@@ -5,7 +5,7 @@
 // In each state the process tree's CPU time (user + system, every process of the tree) is taken
 // over the measuring window after a settling pause. Goal: hidden, at most 0.5 % of one core.
 //
-// Usage: node bench/background-cpu.mjs [--seconds 30] [--settle 10] [--build out/release] [--test-build out/test]
+// Usage: node bench/background-cpu.mjs [--seconds 30] [--settle 30] [--build out/release] [--test-build out/test]
 //   (needs both builds: the test build writes the profile; starts its own desktop session)
 import { execFile, spawnSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
@@ -22,7 +22,7 @@ const GOAL_PERCENT = 0.5;
 const run = promisify(execFile);
 
 function options(argv) {
-  const o = { seconds: 30, settle: 10, build: path.join(root, 'out/release'), testBuild: path.join(root, 'out/test') };
+  const o = { seconds: 30, settle: 30, build: path.join(root, 'out/release'), testBuild: path.join(root, 'out/test') };
   for (let i = 0; i < argv.length; i += 2) {
     const [flag, value] = [argv[i], argv[i + 1]];
     if (value === undefined) throw new Error(`option ${flag} needs a value`);

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "backup_store.h"
 #include "services.h"
 
 namespace qingribu {
@@ -20,7 +21,7 @@ class CommandRouter {
  public:
   using Reply = std::function<void(const CommandReply& reply)>;
 
-  CommandRouter(Notifier& notifier, LinkOpener& opener);
+  CommandRouter(Notifier& notifier, LinkOpener& opener, BackupStore& backups);
 
   // command: the whole name, compared byte for byte (an embedded NUL is part of it).
   // args_json: the argument record as JSON text ("{}" when omitted).
@@ -31,6 +32,7 @@ class CommandRouter {
  private:
   Notifier& notifier_;
   LinkOpener& opener_;
+  BackupStore& backups_;
 };
 
 }  // namespace qingribu

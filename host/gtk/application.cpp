@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include <exception>
+#include <filesystem>
 #include <string_view>
 
 #include "core/app_metadata.h"
@@ -12,6 +13,11 @@
 
 namespace qingribu {
 namespace {
+
+// $XDG_DATA_HOME/com.qingribu.app/backups, beside the web view's records.
+std::filesystem::path backups_folder() {
+  return std::filesystem::path(g_get_user_data_dir()) / std::string(kAppId) / "backups";
+}
 
 void print_fatal(const std::string& message) {
   g_printerr("%s: running the application failed: %s\n", std::string(kProgramName).c_str(),
@@ -29,7 +35,8 @@ Application::Application(StartOptions options)
     : options_(options),
       app_(gtk_application_new(std::string(kAppId).c_str(), flags_for(options))),
       notifier_(G_APPLICATION(app_)),
-      router_(notifier_, opener_),
+      backups_(backups_folder()),
+      router_(notifier_, opener_, backups_),
       close_([this] { close(); }) {
   g_signal_connect(app_, "activate", G_CALLBACK(on_activate), this);
 }

@@ -39,6 +39,7 @@ class Application {
   GtkApplication* app_;
   DesktopNotifier notifier_;
   DesktopLinkOpener opener_;
+  BackupStore backups_;
   CommandRouter router_;
   std::function<void()> close_;  // what a quit signal does
   WebKitWebContext* context_ = nullptr;

@@ -1,12 +1,14 @@
 // Commands from the page: a name and a JSON argument text, both under the page's control.
 // Exactly one reply comes back for each, a result is valid JSON, and only checked addresses
-// reach the link opener.
+// reach the link opener; the backups folder opened is always the store's.
 #include <glib.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -26,10 +28,18 @@ struct CountingNotifier : qingribu::Notifier {
 struct CheckingOpener : qingribu::LinkOpener {
   std::vector<Done> pending;
   std::uint8_t mode = 0;
+  std::string folder;
   void open(const qingribu::OpenableAddress& address, Done done) override {
     const std::string& text = address.text();
     FUZZ_CHECK(text.find('\0') == std::string::npos);
     FUZZ_CHECK(g_uri_is_valid(text.c_str(), G_URI_FLAGS_NONE, nullptr));
+    finish(std::move(done));
+  }
+  void open_folder(const std::string& path, Done done) override {
+    FUZZ_CHECK(path == folder);
+    finish(std::move(done));
+  }
+  void finish(Done done) {
     switch (mode % 3) {
       case 0:
         done(std::nullopt);
@@ -43,9 +53,23 @@ struct CheckingOpener : qingribu::LinkOpener {
   }
 };
 
-constexpr std::array<std::string_view, 5> kGranted{
-    "plugin:notification|notify", "plugin:notification|request_permission",
-    "plugin:notification|is_permission_granted", "plugin:shell|open", "plugin:app|version"};
+constexpr std::array<std::string_view, 9> kGranted{
+    "plugin:notification|notify",  "plugin:notification|request_permission",
+    "plugin:notification|is_permission_granted", "plugin:shell|open",
+    "plugin:app|version",          "plugin:backups|write",
+    "plugin:backups|list",         "plugin:backups|read",
+    "plugin:backups|open_folder"};
+
+// One folder for the whole run: backups the inputs write stay few (the store rotates them).
+const std::filesystem::path& backups_folder() {
+  static const std::filesystem::path folder = [] {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "fuzz-command-router-XXXXXX").string();
+    FUZZ_CHECK(::mkdtemp(pattern.data()) != nullptr);
+    return std::filesystem::path(pattern) / "backups";
+  }();
+  return folder;
+}
 
 }  // namespace
 
@@ -56,7 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CountingNotifier notifier;
   CheckingOpener opener;
   opener.mode = data[0];
-  const qingribu::CommandRouter router(notifier, opener);
+  opener.folder = backups_folder().string();
+  qingribu::BackupStore backups(backups_folder());
+  const qingribu::CommandRouter router(notifier, opener, backups);
 
   // Mostly granted names, so the handlers' argument checks are reached; sometimes any bytes.
   const std::uint8_t pick = data[1];

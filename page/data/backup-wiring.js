@@ -7,27 +7,26 @@ import { restoreBackup } from './backup-restore.js';
 import { backupService, onBackupsChanged } from './backup-service.js';
 
 const TOAST_MS = 4000;
-const wired = new WeakSet();
-let shownRows = [];
-let lastRead = 0;
+// Per wired document: the rows shown (a click finds its row there) and the latest read's number.
+const shown = new WeakMap();
 
 // Reads the list again and shows it; a later read wins over an earlier one still under way.
 export async function refreshBackupList(doc = document) {
   const service = backupService();
   const list = doc.getElementById('backupList');
-  if (!service || !list) return;
-  const read = ++lastRead;
+  const state = shown.get(doc);
+  if (!service || !list || !state) return;
+  const read = ++state.reads;
+  let rows = [];
   let markup;
   try {
-    const rows = backupRows(await service.list());
-    if (read !== lastRead) return;
-    shownRows = rows;
+    rows = backupRows(await service.list());
     markup = backupListMarkup(rows);
   } catch (error) {
-    if (read !== lastRead) return;
-    shownRows = [];
     markup = errorMarkup(LIST_FAILED + failureReason(error));
   }
+  if (read !== state.reads) return;
+  state.rows = rows;
   list.innerHTML = markup;
 }
 
@@ -36,7 +35,8 @@ async function onClick(event) {
   const target = event.target;
   const restore = target?.closest?.('#backupList .backup-restore');
   if (restore) {
-    const row = shownRows.find((shown) => shown.id === restore.getAttribute('data-backup-id'));
+    const id = restore.getAttribute('data-backup-id');
+    const row = shown.get(doc)?.rows.find((candidate) => candidate.id === id);
     if (row) await restoreBackup(row);
     return;
   }
@@ -53,8 +53,8 @@ async function onClick(event) {
 
 export function wireBackups(doc = document) {
   const box = doc.getElementById('backupBox');
-  if (!backupService() || !box || wired.has(doc)) return;
-  wired.add(doc);
+  if (!backupService() || !box || shown.has(doc)) return;
+  shown.set(doc, { rows: [], reads: 0 });
   box.hidden = false;
   doc.addEventListener('click', onClick);
   onBackupsChanged(() => void refreshBackupList(doc));

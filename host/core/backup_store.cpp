@@ -120,7 +120,9 @@ std::string describe(int error, std::string_view what) {
   return said + "（" + std::strerror(error) + "）";
 }
 
-[[noreturn]] void fail(int error, std::string_view what) { throw BackupError(describe(error, what)); }
+[[noreturn]] void fail(int error, std::string_view what) {
+  throw BackupError(describe(error, what));
+}
 
 // Whether the text is JSON whose top level is an object marked as a settings export. Reads
 // through without building the document, so large backups cost little to check.
@@ -204,7 +206,7 @@ std::string read_file(const fs::path& path, std::uint64_t limit) {
     if (errno == ENOENT) throw BackupError("找不到这份备份");
     fail(errno, "无法读取备份");
   }
-  struct stat info{};
+  struct stat info {};
   if (::fstat(file.get(), &info) != 0) fail(errno, "无法读取备份");
   if (!S_ISREG(info.st_mode)) throw BackupError("这不是一份备份文件");
   if (static_cast<std::uint64_t>(info.st_size) > limit) throw BackupError("备份文件太大");
@@ -283,15 +285,15 @@ BackupEntry BackupStore::write(std::string_view reason, std::string_view content
 
   const std::string stamp = stamp_of(clock_());
   for (int sequence = 0; sequence < 10000; ++sequence) {
-    const std::string id = stamp + (sequence ? "-" + std::to_string(sequence) : "") + "_" +
-                           std::string(reason);
+    const std::string id =
+        stamp + (sequence ? "-" + std::to_string(sequence) : "") + "_" + std::string(reason);
     const fs::path target = folder_ / (id + std::string(kSuffix));
     if (::access(target.c_str(), F_OK) == 0) continue;
 
     const fs::path temporary =
         folder_ / (std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-" + id);
-    FileDescriptor file(::open(temporary.c_str(),
-                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    FileDescriptor file(
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (file.get() < 0) fail(errno, "无法写入备份");
     try {
       write_all(file.get(), content);
@@ -339,7 +341,8 @@ std::vector<BackupEntry> BackupStore::list() const {
     const bool regular = file.symlink_status(status_error).type() == fs::file_type::regular;
     if (regular) entry.size = file.file_size(status_error);
     std::optional<Stamp> stamp;
-    if (name.ends_with(kSuffix)) stamp = parse_id(std::string_view(name).substr(0, name.size() - kSuffix.size()));
+    if (name.ends_with(kSuffix))
+      stamp = parse_id(std::string_view(name).substr(0, name.size() - kSuffix.size()));
     if (stamp && regular) {
       entry.id = name.substr(0, name.size() - kSuffix.size());
       entry.time_ms = stamp->time_ms;

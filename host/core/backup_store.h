@@ -38,8 +38,8 @@ class BackupStore {
   static constexpr std::size_t kKeptBeforeOperation = 20;
   static constexpr std::uint64_t kMaxBytes = 64u << 20;
 
-  explicit BackupStore(std::filesystem::path folder,
-                       Clock clock = [] { return std::chrono::system_clock::now(); });
+  explicit BackupStore(
+      std::filesystem::path folder, Clock clock = [] { return std::chrono::system_clock::now(); });
 
   // Writes `content` (a settings export text) as a new backup: into a hidden temporary file,
   // flushed to disk, then renamed, so a crash leaves either the whole backup or none. Then keeps

@@ -124,8 +124,8 @@ std::optional<CommandReply> read_backup(const Call& call) {
 
 std::optional<CommandReply> open_backup_folder(const Call& call) {
   const std::string folder = call.backups.ensure_folder().string();
-  call.opener.open_folder(folder, [command = std::string(call.command), reply = call.reply](
-                                      const std::optional<std::string>& error) {
+  call.opener.open_folder(folder, [command = std::string(call.command),
+                                   reply = call.reply](const std::optional<std::string>& error) {
     reply(error ? failure(command, "could not open the backups folder: " + *error)
                 : result(nullptr));
   });

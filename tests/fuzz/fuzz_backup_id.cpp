@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(false);
     } catch (const qingribu::BackupError&) {
     }
-    FUZZ_CHECK(!fs::exists(scratch_folder() / "backups") || fs::is_empty(scratch_folder() / "backups"));
+    FUZZ_CHECK(!fs::exists(scratch_folder() / "backups") ||
+               fs::is_empty(scratch_folder() / "backups"));
   }
   return 0;
 }

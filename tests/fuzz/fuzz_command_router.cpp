@@ -53,12 +53,15 @@ struct CheckingOpener : qingribu::LinkOpener {
   }
 };
 
-constexpr std::array<std::string_view, 9> kGranted{
-    "plugin:notification|notify",  "plugin:notification|request_permission",
-    "plugin:notification|is_permission_granted", "plugin:shell|open",
-    "plugin:app|version",          "plugin:backups|write",
-    "plugin:backups|list",         "plugin:backups|read",
-    "plugin:backups|open_folder"};
+constexpr std::array<std::string_view, 9> kGranted{"plugin:notification|notify",
+                                                   "plugin:notification|request_permission",
+                                                   "plugin:notification|is_permission_granted",
+                                                   "plugin:shell|open",
+                                                   "plugin:app|version",
+                                                   "plugin:backups|write",
+                                                   "plugin:backups|list",
+                                                   "plugin:backups|read",
+                                                   "plugin:backups|open_folder"};
 
 // One folder for the whole run: backups the inputs write stay few (the store rotates them).
 const std::filesystem::path& backups_folder() {

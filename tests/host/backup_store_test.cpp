@@ -35,9 +35,8 @@ const std::string kExport =
     "      \"name\": \"读书 📚\"\n    }\n  ]\n}";
 
 // 2026-12-15 18:30:01.123 UTC, and a clock the test moves by hand.
-const system_clock::time_point kStart = std::chrono::sys_days(std::chrono::year(2026) /
-                                                              12 / 15) +
-                                        18h + 30min + 1s + 123ms;
+const system_clock::time_point kStart =
+    std::chrono::sys_days(std::chrono::year(2026) / 12 / 15) + 18h + 30min + 1s + 123ms;
 
 std::string file_text(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -67,9 +66,8 @@ TEST_F(BackupStoreTest, NamesEachBackupByItsTimeAndReason) {
   const BackupEntry first = store.write("daily", kExport);
   EXPECT_EQ(first.id, "20261215-183001-123Z_daily");
   EXPECT_EQ(first.name, "20261215-183001-123Z_daily.json");
-  EXPECT_EQ(first.time_ms, std::chrono::floor<std::chrono::milliseconds>(kStart)
-                               .time_since_epoch()
-                               .count());
+  EXPECT_EQ(first.time_ms,
+            std::chrono::floor<std::chrono::milliseconds>(kStart).time_since_epoch().count());
   EXPECT_EQ(first.size, kExport.size());
   EXPECT_TRUE(first.readable);
   // The same millisecond again gets a number rather than replacing the first.
@@ -84,11 +82,11 @@ TEST_F(BackupStoreTest, NamesEachBackupByItsTimeAndReason) {
   std::vector<std::string> listed;
   for (const BackupEntry& entry : store.list()) listed.push_back(*entry.id);
   // Newest first; in one millisecond the later numbers first.
-  EXPECT_EQ(listed, (std::vector<std::string>{"20261215-193001-123Z_before-clear-reading",
-                                              "20261215-183001-123Z-2_before-import",
-                                              "20261215-183001-123Z-1_before-import",
-                                              "20261215-183001-123Z_daily",
-                                              "20261215-183001-123Z_before-import"}));
+  EXPECT_EQ(listed,
+            (std::vector<std::string>{
+                "20261215-193001-123Z_before-clear-reading", "20261215-183001-123Z-2_before-import",
+                "20261215-183001-123Z-1_before-import", "20261215-183001-123Z_daily",
+                "20261215-183001-123Z_before-import"}));
   EXPECT_EQ(store.read("20261215-183001-123Z_daily"), kExport);
 }
 
@@ -98,10 +96,18 @@ TEST_F(BackupStoreTest, ReasonsAndIdsHaveOneStrictForm) {
   for (const std::string_view reason : good_reasons) {
     EXPECT_TRUE(BackupStore::is_valid_reason(reason)) << reason;
   }
-  const std::string_view bad_reasons[] = {
-      "", "Daily", "weekly", "before-", "before--x", "before-x-", "before-Import", "before-x1",
-        "before-../x", "before-x/y", "before-import\0"sv,
-        "before-aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"};
+  const std::string_view bad_reasons[] = {"",
+                                          "Daily",
+                                          "weekly",
+                                          "before-",
+                                          "before--x",
+                                          "before-x-",
+                                          "before-Import",
+                                          "before-x1",
+                                          "before-../x",
+                                          "before-x/y",
+                                          "before-import\0"sv,
+                                          "before-aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"};
   for (const std::string_view reason : bad_reasons) {
     EXPECT_FALSE(BackupStore::is_valid_reason(reason)) << reason;
   }
@@ -112,23 +118,23 @@ TEST_F(BackupStoreTest, ReasonsAndIdsHaveOneStrictForm) {
     EXPECT_TRUE(BackupStore::is_valid_id(id)) << id;
   }
   const std::string_view bad_ids[] = {
-           "",
-           "20261215-183001-123Z_daily.json",  // a file name, not an id
-           "../20261215-183001-123Z_daily",
-           "/tmp/20261215-183001-123Z_daily",
-           "20261215-183001-123Z_daily/../../x",
-           "20261215-183001-123Z_daily\0"sv,
-           "20261215-183001-123Z-0_daily",      // no leading zeros
-           "20261215-183001-123Z-01_daily",
-           "20261215-183001-123Z-10000_daily",  // at most 9999
-           "20261215-183001-123Z_weekly",
-           "20261215-183001-123Z_",
-           "20261215-183001-123_daily",
-           "20261315-183001-123Z_daily",  // month 13
-           "20230229-183001-123Z_daily",  // no 29 February that year
-           "20261215-243001-123Z_daily",
-           "2026121５-183001-123Z_daily",  // a full-width digit
-           " 20261215-183001-123Z_daily",
+      "",
+      "20261215-183001-123Z_daily.json",  // a file name, not an id
+      "../20261215-183001-123Z_daily",
+      "/tmp/20261215-183001-123Z_daily",
+      "20261215-183001-123Z_daily/../../x",
+      "20261215-183001-123Z_daily\0"sv,
+      "20261215-183001-123Z-0_daily",  // no leading zeros
+      "20261215-183001-123Z-01_daily",
+      "20261215-183001-123Z-10000_daily",  // at most 9999
+      "20261215-183001-123Z_weekly",
+      "20261215-183001-123Z_",
+      "20261215-183001-123_daily",
+      "20261315-183001-123Z_daily",  // month 13
+      "20230229-183001-123Z_daily",  // no 29 February that year
+      "20261215-243001-123Z_daily",
+      "2026121５-183001-123Z_daily",  // a full-width digit
+      " 20261215-183001-123Z_daily",
   };
   for (const std::string_view id : bad_ids) {
     EXPECT_FALSE(BackupStore::is_valid_id(id)) << id;
@@ -146,7 +152,8 @@ TEST_F(BackupStoreTest, KeepsTheNewestFourteenDailyAndTwentyOthers) {
     // Backups before operations are kept apart: many of them do not push out daily ones.
     for (int i = 0; i < (day < 7 ? 3 : 0); ++i) {
       now += 1min;
-      before.push_back(*store.write(i % 2 ? "before-import" : "before-restore-defaults", kExport).id);
+      before.push_back(
+          *store.write(i % 2 ? "before-import" : "before-restore-defaults", kExport).id);
     }
     now += 24h;
   }
@@ -260,7 +267,8 @@ TEST_F(BackupStoreTest, RefusesContentThatIsNoExportOrTooLarge) {
 }
 
 TEST_F(BackupStoreTest, AFolderWithoutWriteAccessFailsClearly) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not hold back root; see FullAndReadOnlyDisk";
+  if (::geteuid() == 0)
+    GTEST_SKIP() << "permissions do not hold back root; see FullAndReadOnlyDisk";
   store.write("daily", kExport);
   fs::permissions(store.folder(), fs::perms::owner_read | fs::perms::owner_exec);
   now += 1h;
@@ -268,7 +276,8 @@ TEST_F(BackupStoreTest, AFolderWithoutWriteAccessFailsClearly) {
     store.write("before-import", kExport);
     ADD_FAILURE() << "the write succeeded";
   } catch (const BackupError& error) {
-    EXPECT_NE(std::string(error.what()).find("备份文件夹不可写"), std::string::npos) << error.what();
+    EXPECT_NE(std::string(error.what()).find("备份文件夹不可写"), std::string::npos)
+        << error.what();
   }
   ASSERT_EQ(store.list().size(), 1u);
   EXPECT_TRUE(store.list().front().readable);

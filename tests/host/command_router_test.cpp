@@ -38,9 +38,7 @@ struct RecordingOpener : LinkOpener {
   void open(const OpenableAddress& address, Done done) override {
     launched(address.text(), std::move(done));
   }
-  void open_folder(const std::string& path, Done done) override {
-    launched(path, std::move(done));
-  }
+  void open_folder(const std::string& path, Done done) override { launched(path, std::move(done)); }
   void launched(const std::string& what, Done done) {
     opened.push_back(what);
     if (finish_at_once) {
@@ -223,7 +221,8 @@ TEST_F(CommandRouterTest, BackupCommandsRefuseWhatThePageCannotChoose) {
   const Case cases[] = {
       {"plugin:backups|write", R"({"content":"{}"})", "reason"},
       {"plugin:backups|write", R"({"reason":"daily"})", "content"},
-      {"plugin:backups|write", R"({"reason":"../daily","content":"{\"_type\":\"qingribu_settings_export\"}"})",
+      {"plugin:backups|write",
+       R"({"reason":"../daily","content":"{\"_type\":\"qingribu_settings_export\"}"})",
        "备份原因无效"},
       {"plugin:backups|write", R"({"reason":"daily","content":"[1]"})", "不是一份设置导出"},
       {"plugin:backups|read", "{}", "id"},

@@ -12,7 +12,8 @@ namespace qingribu::testing_support {
 class TempFolder {
  public:
   TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qingribu-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "qingribu-test-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
   }

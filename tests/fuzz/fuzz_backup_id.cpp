@@ -1,8 +1,6 @@
 // Backup ids and reasons from the page: any bytes. An id the store accepts has exactly the form
 // of the names it gives, so no byte of it can lead outside the backups folder; reading by any
 // other id fails before a path is formed; a refused reason writes nothing.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -16,14 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path& scratch_folder() {
-  static const fs::path folder = [] {
-    std::string pattern = (fs::temp_directory_path() / "fuzz-backup-id-XXXXXX").string();
-    FUZZ_CHECK(::mkdtemp(pattern.data()) != nullptr);
-    return fs::path(pattern);
-  }();
-  return folder;
-}
+const fs::path& scratch_folder() { return qingribu::fuzz::scratch_folder("fuzz-backup-id"); }
 
 bool is_name_byte(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || c == '-' || c == '_' || c == 'Z';

@@ -2,7 +2,6 @@
 // Exactly one reply comes back for each, a result is valid JSON, and only checked addresses
 // reach the link opener; the backups folder opened is always the store's.
 #include <glib.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <array>
@@ -65,12 +64,8 @@ constexpr std::array<std::string_view, 9> kGranted{"plugin:notification|notify",
 
 // One folder for the whole run: backups the inputs write stay few (the store rotates them).
 const std::filesystem::path& backups_folder() {
-  static const std::filesystem::path folder = [] {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "fuzz-command-router-XXXXXX").string();
-    FUZZ_CHECK(::mkdtemp(pattern.data()) != nullptr);
-    return std::filesystem::path(pattern) / "backups";
-  }();
+  static const std::filesystem::path folder =
+      qingribu::fuzz::scratch_folder("fuzz-command-router") / "backups";
   return folder;
 }
 

@@ -1,8 +1,11 @@
 #include "application.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <string_view>
+#include <thread>
 
 #include "core/app_metadata.h"
 #include "quit_signals.h"
@@ -39,6 +42,16 @@ Application::Application(StartOptions options)
       router_(notifier_, opener_, backups_),
       close_([this] { close(); }) {
   g_signal_connect(app_, "activate", G_CALLBACK(on_activate), this);
+#ifdef QINGRIBU_TEST_BUILD
+  // Test builds can hold a backup between its flush and its rename, so that a test's kill lands
+  // while only the temporary file exists.
+  if (const char* pause = g_getenv("QINGRIBU_TEST_BACKUP_PAUSE_MS")) {
+    const std::chrono::milliseconds ms(std::atoi(pause));
+    backups_.before_rename = [ms](const std::filesystem::path&) {
+      std::this_thread::sleep_for(ms);
+    };
+  }
+#endif
 }
 
 Application::~Application() {

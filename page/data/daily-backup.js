@@ -14,15 +14,19 @@ let checkedDay = '';
 let busy = false;
 let failed = false;
 
-// Resolves when done; never rejects.
-export async function takeDailyBackup() {
+// Resolves when done; never rejects. Before a change the text is taken at once (the change is
+// about to run); at start only once the host's list shows that none was taken today.
+export async function takeDailyBackup({ beforeChange = false } = {}) {
   const service = backupService();
   const day = formatDate(now());
   if (!service || busy || failed || checkedDay === day) return;
   busy = true;
-  const content = exportText(AppState);
+  let content = beforeChange ? exportText(AppState) : null;
   try {
-    if (!hasDailyOn(await service.list(), now())) await service.write(BACKUP_REASONS.daily, content);
+    if (!hasDailyOn(await service.list(), now())) {
+      content ??= exportText(AppState);
+      await service.write(BACKUP_REASONS.daily, content);
+    }
     checkedDay = day;
   } catch (error) {
     failed = true;
@@ -38,8 +42,11 @@ export function startDailyBackups(doc = document) {
   if (!backupService() || wired.has(doc)) return;
   wired.add(doc);
   // Capturing, so the day's first change is backed up before its own handler makes it.
-  for (const type of ['click', 'change', 'submit']) doc.addEventListener(type, () => void takeDailyBackup(), true);
-  void takeDailyBackup();
+  for (const type of ['click', 'change', 'submit']) {
+    doc.addEventListener(type, () => void takeDailyBackup({ beforeChange: true }), true);
+  }
+  // After the first frame is painted: the start does not wait on it.
+  requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(() => void takeDailyBackup(), 0)));
 }
 
 // Tests: as at a fresh start.

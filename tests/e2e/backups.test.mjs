@@ -1,7 +1,7 @@
 // Automatic backups in the real window: the day's backup at start, a tick lost to "恢复默认" and
-// brought back from the backup taken just before (and still there after a restart), a SIGKILL in
-// the middle of writing a large backup, the folder handed to the file manager, and the list at
-// both window sizes for a person to look at.
+// brought back from the backup taken just before (and still there after a restart), the folder
+// handed to the file manager, the list at both window sizes for a person to look at, and a
+// SIGKILL between a large backup's flush and its rename.
 import assert from 'node:assert/strict';
 import { copyFileSync, mkdirSync, readdirSync, watch, writeFileSync } from 'node:fs';
 import path from 'node:path';
@@ -97,45 +97,6 @@ describe('automatic backups in the window', () => {
     assert.equal(await evaluate(driver(), () => JSON.parse(localStorage.getItem('qingribu_profile_v1'))?.name), '小明');
   });
 
-  test('a SIGKILL while a large backup is written leaves no partial file in the list', async (t) => {
-    // About 30 MB (the host takes up to 64): long enough on disk that the kill lands while the
-    // temporary file is open.
-    const size = await evaluate(driver(), () => {
-      const reading = Array.from({ length: 180000 }, (_, i) => ({ bookId: `book${i % 20}`, date: '2026-08-05', amount: i, note: '读书笔记'.repeat(8) }));
-      window.__largeBackup = JSON.stringify({ _type: 'qingribu_settings_export', _v: 1, reading }, null, 2);
-      return new TextEncoder().encode(window.__largeBackup).length;
-    });
-    assert.ok(size > 20e6 && size < 60e6, String(size));
-    const before = visibleFiles();
-    // The kill follows the temporary file's creation at once (inotify, not polling: on a fast
-    // disk the file lives only milliseconds).
-    const seen = await app.signalAndRestart('SIGKILL', async (d) => {
-      const watcher = watch(FOLDER);
-      const created = new Promise((resolve, reject) => {
-        watcher.on('change', (_, name) => String(name).startsWith('.tmp-') && resolve(String(name)));
-        setTimeout(() => reject(new Error('no temporary file of the large backup within 60 s')), 60000);
-      });
-      try {
-        await d.executeScript("window.qingribuBridge.invoke('plugin:backups|write', { reason: 'before-import', content: window.__largeBackup }); window.__largeBackup = null;");
-        return await created;
-      } finally {
-        watcher.close();
-      }
-    });
-    assert.ok(seen);
-    const listed = await invoke('plugin:backups|list', {});
-    assert.ok(listed.length > 0);
-    for (const entry of listed) {
-      assert.equal(entry.readable, true, `${entry.name} is whole`);
-      assert.ok(!entry.name.startsWith('.'));
-    }
-    // Either the rename had not happened (nothing new) or the whole backup is there.
-    const added = visibleFiles().filter((name) => !before.includes(name));
-    assert.ok(added.length <= 1, added.join(', '));
-    t.diagnostic(added.length ? 'the rename came before the kill' : 'killed before the rename');
-    for (const name of added) assert.match(name, /_before-import\.json$/);
-  });
-
   test('the folder button hands the backups folder to the file manager', async () => {
     await openSettings();
     const outcome = await evaluate(driver(), () => window.qingribuBridge.invoke('plugin:backups|open_folder', {}).then(() => 'opened', (e) => String(e)));
@@ -176,5 +137,56 @@ describe('automatic backups in the window', () => {
       assert.equal(overflow, false, `${width}×${height}`);
     }
     await driver().manage().window().setRect({ width: 1024, height: 720 });
+  });
+});
+
+describe('a SIGKILL in the middle of a large backup', () => {
+  let app;
+  before(async () => {
+    // This copy of the app holds each backup a while between its flush and its rename (a test
+    // build's switch); the copy started after the kill does not.
+    process.env.QINGRIBU_TEST_BACKUP_PAUSE_MS = '5000';
+    try {
+      app = await launchApp({ profile: { name: '小明', stage: '三年级' } });
+    } finally {
+      delete process.env.QINGRIBU_TEST_BACKUP_PAUSE_MS;
+    }
+  });
+  after(async () => {
+    await app?.close();
+  });
+
+  test('leaves no partial file in the list', async () => {
+    // About 30 MB (the host takes up to 64).
+    const size = await evaluate(app.driver, () => {
+      const reading = Array.from({ length: 180000 }, (_, i) => ({ bookId: `book${i % 20}`, date: '2026-08-05', amount: i, note: '读书笔记'.repeat(8) }));
+      window.__largeBackup = JSON.stringify({ _type: 'qingribu_settings_export', _v: 1, reading }, null, 2);
+      return new TextEncoder().encode(window.__largeBackup).length;
+    });
+    assert.ok(size > 20e6 && size < 60e6, String(size));
+    // The day's backup at start is done (or was taken earlier today) before the large one begins.
+    await waitFor(async () => (await visibleFiles()).some((name) => name.endsWith('_daily.json')), { what: "the day's backup" });
+    const before = visibleFiles();
+    const temporary = await app.signalAndRestart('SIGKILL', async (d) => {
+      const watcher = watch(FOLDER);
+      const created = new Promise((resolve, reject) => {
+        watcher.on('change', (_, name) => /^\.tmp-.*_before-import$/.test(String(name)) && resolve(String(name)));
+        setTimeout(() => reject(new Error('no temporary file of the large backup within 60 s')), 60000);
+      });
+      try {
+        // Not awaited: the host answers WebDriver only after the write, which the kill ends.
+        d.executeScript("window.qingribuBridge.invoke('plugin:backups|write', { reason: 'before-import', content: window.__largeBackup }); window.__largeBackup = null;").catch(() => undefined);
+        return await created;
+      } finally {
+        watcher.close();
+      }
+    });
+    // Killed while only the temporary file existed: it is still there, whole or not, and hidden.
+    assert.ok(readdirSync(FOLDER).includes(temporary), `${temporary} in ${readdirSync(FOLDER).join(", ")}`);
+    assert.deepEqual(visibleFiles(), before);
+    // The list holds what was there before, nothing of the killed backup.
+    const listed = await evaluate(app.driver, () => window.qingribuBridge.invoke('plugin:backups|list', {}));
+    assert.deepEqual(listed.map((entry) => entry.name).sort(), before);
+    assert.ok(listed.every((entry) => !entry.name.includes('before-import') || entry.readable));
   });
 });

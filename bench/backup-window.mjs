@@ -10,8 +10,7 @@
 import os from 'node:os';
 import { parseArgs } from 'node:util';
 import { launchApp, evaluate } from '../tests/e2e/helpers/app.mjs';
-import { FILE_MEMBERS } from '../page/data/settings-file.js';
-import { STORAGE_KEYS } from '../page/records/keys.js';
+import { FILE_MEMBERS, STORAGE_KEYS } from '../page/records/keys.js';
 import { inDesktopSession } from './app-start.mjs';
 import { startOnRecords } from './seed-profile.mjs';
 import { largeRecords, presetRecords, storageEntries } from './large-data.mjs';

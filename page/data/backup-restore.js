@@ -5,7 +5,8 @@ import { backupBefore } from './backup-guard.js';
 import { RESTORE_BACKUP_DONE, RESTORE_BACKUP_FAILED, RESTORE_BACKUP_QUESTION, BACKUP_REASONS, failureReason } from './backup-rules.js';
 import { backupService } from './backup-service.js';
 import { parseSettingsFile } from './import-rules.js';
-import { failureText, replaceWithImport } from './import-settings.js';
+import { failureText } from '../records/write-failure.js';
+import { replaceWithImport } from './import-settings.js';
 
 // `row` is the list's row (its id, when and why). Resolves to true when the records were replaced.
 export async function restoreBackup(row) {

@@ -20,7 +20,7 @@ import { backupRows, sizeText } from '../../page/data/backup-rules.js';
 import { RESTORE_QUESTION } from '../../page/data/restore-defaults.js';
 import { MESSAGES as READING } from '../../page/reading/reading-wiring.js';
 import { wireReading } from '../../page/reading/reading-wiring.js';
-import { wireGuide } from '../../page/onboarding/guide-wiring.js';
+import { REPLACE_QUESTION, wireGuide } from '../../page/onboarding/guide-wiring.js';
 import { openGuide, showGuideStep } from '../../page/onboarding/guide-view.js';
 
 const RECORDS = {
@@ -212,7 +212,7 @@ const OPERATIONS = [
       document.querySelector('.demo-card[data-demo="blank"]').click();
       document.querySelector('[data-guide-finish-demo]').click();
     },
-    questions: [],
+    questions: [REPLACE_QUESTION],
     changed: () => AppState.schedule.length === 0,
   },
 ];
@@ -370,4 +370,14 @@ test('the web edition: no list, and operations run at once as before', () => {
   document.getElementById('restoreDefaults').click();
   assert.deepEqual(AppState.tasks, freshPreset('tasks'));
   assert.equal(host.calls.length, 0);
+});
+
+test("the guide's choice to keep the plan replaces nothing and takes no backup", async () => {
+  openGuide({ profile: AppState.profile, keepOffered: true });
+  showGuideStep(3);
+  document.querySelector('.demo-card[data-demo="keep"]').click();
+  document.querySelector('[data-guide-finish-demo]').click();
+  await settle();
+  assert.deepEqual(host.written(), []);
+  assert.deepEqual(AppState.schedule, RECORDS.schedule);
 });

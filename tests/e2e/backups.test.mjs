@@ -22,9 +22,15 @@ describe('automatic backups in the window', () => {
   let app;
   let storageBefore;
   before(async () => {
-    app = await launchApp({ profile: { name: '小明', stage: '三年级' } });
+    app = await launchApp();
     // The session's profile folder is shared by every test file: leave its storage as found.
     storageBefore = await storageItems(app.driver);
+    // A named profile, so that no welcome guide covers the window.
+    await evaluate(app.driver, () => localStorage.setItem('qingribu_profile_v1', JSON.stringify({ name: '小明', stage: '三年级' })));
+    await app.driver.navigate().refresh();
+    await waitFor(async () => (await evaluate(app.driver, () => document.getElementById('subTitle')?.textContent ?? '')).includes('小明'), {
+      what: 'the page to start again with the profile',
+    });
   });
   after(async () => {
     if (app && storageBefore) await replaceStorage(app.driver, Object.entries(storageBefore));
@@ -147,7 +153,7 @@ describe('a SIGKILL in the middle of a large backup', () => {
     // build's switch); the copy started after the kill does not.
     process.env.QINGRIBU_TEST_BACKUP_PAUSE_MS = '5000';
     try {
-      app = await launchApp({ profile: { name: '小明', stage: '三年级' } });
+      app = await launchApp();
     } finally {
       delete process.env.QINGRIBU_TEST_BACKUP_PAUSE_MS;
     }

@@ -115,8 +115,10 @@ function storedTexts() {
   return Object.fromEntries(Object.keys(localStorage).map((key) => [key, localStorage.getItem(key)]));
 }
 
+// Lets the fake host's answers, jsdom's file reading and the handlers after them run; some turns
+// are given real time, so a loaded machine does not cut the chain short.
 const settle = async () => {
-  for (let i = 0; i < 20; i += 1) await new Promise((resolve) => setTimeout(resolve, 0));
+  for (let i = 0; i < 40; i += 1) await new Promise((resolve) => setTimeout(resolve, i < 20 ? 0 : 5));
 };
 
 const listRows = () =>

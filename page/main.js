@@ -16,6 +16,8 @@ import { printModules } from './printing/print-modules.js';
 import { startAlarmTicker } from './reminders/alarm-ticker.js';
 import { installNotifyPermissionRequest } from './reminders/notify-permission.js';
 import { wireDataCard } from './data/data-card-wiring.js';
+import { wireBackups } from './data/backup-wiring.js';
+import { startDailyBackups } from './data/daily-backup.js';
 import { wireUpdateCheck } from './updates/update-wiring.js';
 import { wireDesktopCard } from './desktop/desktop-card-wiring.js';
 import { openGuideWhenUnnamed, wireGuide } from './onboarding/guide-wiring.js';
@@ -52,8 +54,9 @@ wireTodayView();
 wireCheckIn();
 wireTimer();
 wireReading();
-// Data card (export, import, restore defaults) and the update check.
+// Data card (export, import, restore defaults, automatic backups) and the update check.
 wireDataCard();
+wireBackups();
 wireUpdateCheck();
 // The desktop host's own card (its switches live in the host, never in storage).
 wireDesktopCard();
@@ -87,6 +90,9 @@ wireTour();
 
 // 14. In a plain browser only: the offline worker and keeping the records' storage.
 if (detectHostKind() === 'web') startWebEdition();
+
+// 15. The day's automatic backup, where the host keeps backups; it waits on the host's list.
+startDailyBackups();
 
 performance.mark('qingribu:ready');
 // The second frame after the start begins once the first, holding the Today view, is drawn.

@@ -3,7 +3,7 @@
 #   - a virtual X display (Xvfb, first free display number),
 #   - a private session bus (dbus-run-session) with a mock notification server,
 #   - temporary XDG data/config/cache/runtime folders and a Downloads folder,
-#   - a fake default handler for http, https, mailto and tel addresses.
+#   - a fake default handler for http, https, mailto and tel addresses and for folders.
 # Exported for the command:
 #   QINGRIBU_NOTIFY_LOG    log of the mock notification server (one line per D-Bus call)
 #   QINGRIBU_OPENED_LINKS  file that receives one line per address handed to the link handler
@@ -89,13 +89,15 @@ Type=Application
 Name=Link recorder (test fake)
 Exec=$handler %u
 NoDisplay=true
-MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;x-scheme-handler/tel;
+MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;x-scheme-handler/tel;inode/directory;
 EOF
 {
   echo "[Default Applications]"
   for s in http https mailto tel; do echo "x-scheme-handler/$s=$desktop_id"; done
+  echo "inode/directory=$desktop_id"
   echo "[Added Associations]"
   for s in http https mailto tel; do echo "x-scheme-handler/$s=$desktop_id;"; done
+  echo "inode/directory=$desktop_id;"
 } >"$XDG_CONFIG_HOME/mimeapps.list"
 
 # Xvfb picks a free display number itself and writes it to the given descriptor.

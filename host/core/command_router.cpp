@@ -25,6 +25,7 @@ struct Call {
   Notifier& notifier;
   LinkOpener& opener;
   DesktopControl& desktop;
+  BackupStore& backups;
   const CommandRouter::Reply& reply;
 };
 
@@ -123,6 +124,47 @@ std::optional<CommandReply> quit(const Call& call) {
   return std::nullopt;
 }
 
+json backup_json(const BackupEntry& entry) {
+  return {{"id", entry.id ? json(*entry.id) : json(nullptr)},
+          {"name", entry.name},
+          {"time", entry.time_ms},
+          {"reason", entry.reason},
+          {"size", entry.size},
+          {"readable", entry.readable}};
+}
+
+// The page hands over the export text and why it is taken; the store picks the name.
+std::optional<CommandReply> write_backup(const Call& call) {
+  const std::optional<std::string> reason = text_member(call.args, "reason");
+  if (!reason) return failure(call.command, "argument `reason` must be text");
+  const std::optional<std::string> content = text_member(call.args, "content");
+  if (!content) return failure(call.command, "argument `content` must be text");
+  return result(backup_json(call.backups.write(*reason, *content)));
+}
+
+std::optional<CommandReply> list_backups(const Call& call) {
+  json entries = json::array();
+  for (const BackupEntry& entry : call.backups.list()) entries.push_back(backup_json(entry));
+  return result(entries);
+}
+
+// Only an id the store gave is taken; it is checked before it becomes part of any path.
+std::optional<CommandReply> read_backup(const Call& call) {
+  const std::optional<std::string> id = text_member(call.args, "id");
+  if (!id) return failure(call.command, "argument `id` must be text");
+  return result(call.backups.read(*id));
+}
+
+std::optional<CommandReply> open_backup_folder(const Call& call) {
+  const std::string folder = call.backups.ensure_folder().string();
+  call.opener.open_folder(folder, [command = std::string(call.command),
+                                   reply = call.reply](const std::optional<std::string>& error) {
+    reply(error ? failure(command, "could not open the backups folder: " + *error)
+                : result(nullptr));
+  });
+  return std::nullopt;
+}
+
 // The grant list: the page may call exactly these commands.
 constexpr std::array kRoutes{
     Route{"plugin:notification|notify", notify},
@@ -136,12 +178,17 @@ constexpr std::array kRoutes{
     Route{"plugin:desktop|quit", quit},
     Route{"plugin:app|version",
           [](const Call&) -> std::optional<CommandReply> { return result(std::string(kVersion)); }},
+    Route{"plugin:backups|write", write_backup},
+    Route{"plugin:backups|list", list_backups},
+    Route{"plugin:backups|read", read_backup},
+    Route{"plugin:backups|open_folder", open_backup_folder},
 };
 
 }  // namespace
 
-CommandRouter::CommandRouter(Notifier& notifier, LinkOpener& opener, DesktopControl& desktop)
-    : notifier_(notifier), opener_(opener), desktop_(desktop) {}
+CommandRouter::CommandRouter(Notifier& notifier, LinkOpener& opener, DesktopControl& desktop,
+                             BackupStore& backups)
+    : notifier_(notifier), opener_(opener), desktop_(desktop), backups_(backups) {}
 
 void CommandRouter::dispatch(std::string_view command, std::string_view args_json,
                              Reply reply) const {
@@ -164,7 +211,7 @@ void CommandRouter::dispatch(std::string_view command, std::string_view args_jso
   };
   std::optional<CommandReply> answer;
   try {
-    answer = route->handle({command, args, notifier_, opener_, desktop_, once});
+    answer = route->handle({command, args, notifier_, opener_, desktop_, backups_, once});
   } catch (const std::exception& error) {
     // A service that fails must reach the page as a rejected command, not end the host.
     answer = failure(command, error.what());

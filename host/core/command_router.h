@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "backup_store.h"
 #include "services.h"
 
 namespace qingribu {
@@ -20,7 +21,8 @@ class CommandRouter {
  public:
   using Reply = std::function<void(const CommandReply& reply)>;
 
-  CommandRouter(Notifier& notifier, LinkOpener& opener, DesktopControl& desktop);
+  CommandRouter(Notifier& notifier, LinkOpener& opener, DesktopControl& desktop,
+                BackupStore& backups);
 
   // command: the whole name, compared byte for byte (an embedded NUL is part of it).
   // args_json: the argument record as JSON text ("{}" when omitted).
@@ -32,6 +34,7 @@ class CommandRouter {
   Notifier& notifier_;
   LinkOpener& opener_;
   DesktopControl& desktop_;
+  BackupStore& backups_;
 };
 
 }  // namespace qingribu

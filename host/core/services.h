@@ -25,6 +25,9 @@ class LinkOpener {
   // Opens a checked address with the desktop's default handler, asynchronously; `done` is
   // called exactly once, possibly later from the main loop.
   virtual void open(const OpenableAddress& address, Done done) = 0;
+  // Opens one of the host's own folders (never a path from the page) in the file manager, the
+  // same way and with the same `done`.
+  virtual void open_folder(const std::string& path, Done done) = 0;
 };
 
 // This computer's two desktop switches (never part of the plan or its export file).

@@ -1,7 +1,11 @@
 #include "application.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <string_view>
+#include <thread>
 
 #include "close_to_background.h"
 #include "core/app_metadata.h"
@@ -13,6 +17,11 @@
 
 namespace qingribu {
 namespace {
+
+// $XDG_DATA_HOME/com.qingribu.app/backups, beside the web view's records.
+std::filesystem::path backups_folder() {
+  return std::filesystem::path(g_get_user_data_dir()) / std::string(kAppId) / "backups";
+}
 
 void print_fatal(const std::string& message) {
   g_printerr("%s: running the application failed: %s\n", std::string(kProgramName).c_str(),
@@ -50,12 +59,23 @@ Application::Application(StartOptions options)
       app_(gtk_application_new(std::string(kAppId).c_str(), flags_for(options))),
       notifier_(G_APPLICATION(app_)),
       desktop_(DesktopPaths::for_this_user(), [this] { quit(); }),
-      router_(notifier_, opener_, desktop_),
+      backups_(backups_folder()),
+      router_(notifier_, opener_, desktop_, backups_),
       quit_([this] { quit(); }) {
   g_signal_connect(app_, "command-line", G_CALLBACK(on_command_line), this);
   // A notification's click ("app.show") brings the window back.
   const GActionEntry actions[] = {{"show", run_show, nullptr, nullptr, nullptr, {}}};
   g_action_map_add_action_entries(G_ACTION_MAP(app_), actions, G_N_ELEMENTS(actions), this);
+#ifdef QINGRIBU_TEST_BUILD
+  // Test builds can hold a backup between its flush and its rename, so that a test's kill lands
+  // while only the temporary file exists.
+  if (const char* pause = g_getenv("QINGRIBU_TEST_BACKUP_PAUSE_MS")) {
+    const std::chrono::milliseconds ms(std::atoi(pause));
+    backups_.before_rename = [ms](const std::filesystem::path&) {
+      std::this_thread::sleep_for(ms);
+    };
+  }
+#endif
 }
 
 Application::~Application() {

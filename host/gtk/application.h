@@ -44,6 +44,7 @@ class Application {
   DesktopNotifier notifier_;
   DesktopLinkOpener opener_;
   DesktopMode desktop_;
+  BackupStore backups_;
   CommandRouter router_;
   std::function<void()> quit_;  // what a quit signal does
   WebKitWebContext* context_ = nullptr;

@@ -22,14 +22,31 @@ void on_launched(GObject*, GAsyncResult* result, gpointer data) {
   delete done;
 }
 
+void launch(const char* uri, LinkOpener::Done done) {
+  GdkAppLaunchContext* context = gdk_display_get_app_launch_context(gdk_display_get_default());
+  g_app_info_launch_default_for_uri_async(uri, G_APP_LAUNCH_CONTEXT(context), nullptr, on_launched,
+                                          new LinkOpener::Done(std::move(done)));
+  g_object_unref(context);
+}
+
 }  // namespace
 
 void DesktopLinkOpener::open(const OpenableAddress& address, Done done) {
-  GdkAppLaunchContext* context = gdk_display_get_app_launch_context(gdk_display_get_default());
   // The checked text holds no NUL, so the C string is all of it.
-  g_app_info_launch_default_for_uri_async(address.text().c_str(), G_APP_LAUNCH_CONTEXT(context),
-                                          nullptr, on_launched, new Done(std::move(done)));
-  g_object_unref(context);
+  launch(address.text().c_str(), std::move(done));
+}
+
+void DesktopLinkOpener::open_folder(const std::string& path, Done done) {
+  GError* error = nullptr;
+  char* uri = g_filename_to_uri(path.c_str(), nullptr, &error);
+  if (!uri) {
+    const std::string message = error ? error->message : "the folder has no address";
+    g_clear_error(&error);
+    done(message);
+    return;
+  }
+  launch(uri, std::move(done));
+  g_free(uri);
 }
 
 }  // namespace qingribu

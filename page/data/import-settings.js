@@ -5,6 +5,8 @@ import { FILE_MEMBERS } from '../records/keys.js';
 import { failureText } from '../records/write-failure.js';
 import { replaceMembers } from '../records/write.js';
 import { redrawAll } from '../shell/views.js';
+import { backupBefore } from './backup-guard.js';
+import { BACKUP_REASONS } from './backup-rules.js';
 import { importedRecords, parseSettingsFile } from './import-rules.js';
 
 export const IMPORT_DONE = '导入成功，设置与记录已更新 ✅';
@@ -20,17 +22,24 @@ function readFileText(file) {
   });
 }
 
-// Reads, parses and turns the file into the new members before anything is written; then writes
-// them all or none, takes a fresh draft and redraws. The input is cleared in every case, so the
-// same file can be chosen again. Resolves once the user has seen the outcome.
+// A parsed settings file replaces the records: every member written or none (then it throws),
+// a fresh draft taken and the views redrawn. Restoring a backup goes the same way.
+export function replaceWithImport(file) {
+  replaceMembers(importedRecords(file, AppState), FILE_MEMBERS);
+  snapshotDraft();
+  redrawAll();
+}
+
+// Reads and parses the file before anything is written; backs up the records it replaces (a
+// failed backup asks first); then replaces them. The input is cleared in every case, so the same
+// file can be chosen again. Resolves once the user has seen the outcome.
 export async function importChosenFile(input) {
   const file = input.files?.[0];
   if (!file) return; // the choice was cancelled
   try {
-    const values = importedRecords(parseSettingsFile(await readFileText(file)), AppState);
-    replaceMembers(values, FILE_MEMBERS);
-    snapshotDraft();
-    redrawAll();
+    const parsed = parseSettingsFile(await readFileText(file));
+    if (!(await backupBefore(BACKUP_REASONS.import))) return;
+    replaceWithImport(parsed);
     window.alert(IMPORT_DONE);
   } catch (error) {
     window.alert(IMPORT_FAILED + failureText(error));

@@ -5,6 +5,8 @@ import { repairRecords } from '../records/repair.js';
 import { failureText } from '../records/write-failure.js';
 import { replaceMembers } from '../records/write.js';
 import { redrawAll } from '../shell/views.js';
+import { guarded } from './backup-guard.js';
+import { BACKUP_REASONS } from './backup-rules.js';
 
 export const RESTORE_QUESTION =
   '恢复默认设置会把作息表、每日任务、闹钟、里程碑、档案重置为出厂值。\n' +
@@ -12,10 +14,14 @@ export const RESTORE_QUESTION =
 export const RESTORE_DONE = '已恢复默认设置 ✅（打卡记录与连续打卡已清空，阅读记录保留）';
 export const RESTORE_FAILED = '恢复默认失败：';
 
-
-// Returns true when the defaults were restored.
+// True when the defaults were restored; where backups are kept, a promise of it (the records
+// are backed up first, and a failed backup asks before anything changes).
 export function restoreDefaults() {
   if (!window.confirm(RESTORE_QUESTION)) return false;
+  return guarded(BACKUP_REASONS.restoreDefaults, replaceWithDefaults);
+}
+
+function replaceWithDefaults() {
   try {
     // What empty storage gives: the presets, no profile, no check-ins or milestone marks.
     replaceMembers(repairRecords({}), RESTORED_MEMBERS);

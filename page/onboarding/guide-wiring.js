@@ -4,6 +4,8 @@ import { AppState } from '../records/app-state.js';
 import { hasStoredPlan } from '../records/persist.js';
 import { failureText } from '../records/write-failure.js';
 import { redrawAll } from '../shell/views.js';
+import { guarded } from '../data/backup-guard.js';
+import { BACKUP_REASONS } from '../data/backup-rules.js';
 import { applyDemoChoice } from './demo-choice.js';
 import { keepProfileOnSkip, saveGuideProfile } from './guide-profile.js';
 import { GUIDE_CONTROLS, GUIDE_DONE_STEP, demoChoiceOf, hasProfileName, stepAfterNext, stepAfterPrev } from './guide-steps.js';
@@ -20,6 +22,20 @@ function openGuideFromRecords() {
   openGuide({ profile: AppState.profile, keepOffered: hasStoredPlan() });
 }
 
+// Stores the chosen plan (unless kept) and the profile, and shows the last step.
+function finishGuidePlan(choice) {
+  try {
+    if (choice !== 'keep') applyDemoChoice(choice);
+  } catch (error) {
+    window.alert(PLAN_NOT_STORED + failureText(error));
+    return;
+  }
+  saveGuideProfile();
+  // The header shows the new name and start date, the views the new plan.
+  redrawAll();
+  showGuideStep(GUIDE_DONE_STEP);
+}
+
 function leaveGuide() {
   hideGuide();
   startTour();
@@ -31,17 +47,11 @@ const ACTIONS = {
   prev: () => showGuideStep(stepAfterPrev(guideStep())),
   finishDemo: () => {
     const choice = demoChoiceOf(selectedDemo());
-    if (choice !== 'keep' && hasStoredPlan() && !window.confirm(REPLACE_QUESTION)) return;
-    try {
-      if (choice !== 'keep') applyDemoChoice(choice);
-    } catch (error) {
-      window.alert(PLAN_NOT_STORED + failureText(error));
-      return;
-    }
-    saveGuideProfile();
-    // The header shows the new name and start date, the views the new plan.
-    redrawAll();
-    showGuideStep(GUIDE_DONE_STEP);
+    if (choice === 'keep') return finishGuidePlan(choice);
+    if (hasStoredPlan() && !window.confirm(REPLACE_QUESTION)) return undefined;
+    // The choice replaces the planning lists: backed up first where backups are kept, and the
+    // guide stays on this step when the backup failed and the user would rather not go on.
+    return guarded(BACKUP_REASONS.guideChoice, () => finishGuidePlan(choice));
   },
   finish: leaveGuide,
   skip: (control, event) => {

@@ -3,6 +3,8 @@
 import { AppState } from '../records/app-state.js';
 import { update } from '../records/write.js';
 import { todayString } from '../foundation/dates.js';
+import { guarded } from '../data/backup-guard.js';
+import { BACKUP_REASONS } from '../data/backup-rules.js';
 import { ENTRY_MESSAGES, entryProblem, wholeAmount } from './log-entry-rules.js';
 import { asText, isRecord } from '../foundation/record-values.js';
 import { downloadCsv } from './csv-export.js';
@@ -108,9 +110,12 @@ export function clearLog() {
     return false;
   }
   if (!window.confirm(MESSAGES.confirmClear)) return false;
-  update('reading', () => []);
-  renderReadingTab();
-  return true;
+  // Backed up first where backups are kept; then a promise of the outcome.
+  return guarded(BACKUP_REASONS.clearReading, () => {
+    update('reading', () => []);
+    renderReadingTab();
+    return true;
+  });
 }
 
 function onClick(event) {

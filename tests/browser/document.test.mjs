@@ -18,7 +18,7 @@ const IDS = [
   'readForm', 'readDate', 'readAmount', 'readHint', 'readLogList', 'exportReadLog', 'clearReadLog',
   'saveProfile', 'scheduleProp', 'setSchedule', 'addScheduleRow', 'setTasks', 'addTaskRow', 'setAlarms', 'setMilestones',
   'addMilestoneRow', 'setReadingPlans', 'addReadingPlanRow', 'saveSettings', 'resetSettings',
-  'exportSettings', 'importSettings', 'importFile', 'restoreDefaults',
+  'exportSettings', 'importSettings', 'importFile', 'restoreDefaults', 'backupBox', 'backupList', 'openBackupFolder',
   'updateVersion', 'checkUpdateBtn', 'updateStatus',
   'guideOverlay', 'guideName', 'guideBirthday', 'guideStage', 'guideStart', 'reGuideBtn',
   'tourMask', 'tourOverlay', 'tourEmoji', 'tourTitle', 'tourText', 'tourDots', 'tourSkip', 'tourNext', 'tourBtn',

@@ -1,8 +1,12 @@
 // What the fuzz targets assert: a broken property aborts, so libFuzzer keeps the input.
 #pragma once
 
+#include <stdlib.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <string_view>
 
 #define FUZZ_CHECK(condition)                                                               \
@@ -14,6 +18,24 @@
   } while (0)
 
 namespace qingribu::fuzz {
+
+// A fresh folder under the temporary folder for the whole run (named by the first call's
+// prefix), removed with its contents when the run ends.
+inline const std::filesystem::path& scratch_folder(const char* prefix) {
+  struct Folder {
+    std::filesystem::path path;
+    ~Folder() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  };
+  static const Folder folder{[prefix] {
+    std::string pattern = (std::filesystem::temp_directory_path() / prefix).string() + "-XXXXXX";
+    FUZZ_CHECK(::mkdtemp(pattern.data()) != nullptr);
+    return std::filesystem::path(pattern);
+  }()};
+  return folder.path;
+}
 
 // Well-formed UTF-8: no stray or overlong sequences, no surrogates, nothing past U+10FFFF.
 inline bool is_valid_utf8(std::string_view text) {

@@ -1,12 +1,13 @@
 // Commands from the page: a name and a JSON argument text, both under the page's control.
 // Exactly one reply comes back for each, a result is valid JSON, and only checked addresses
-// reach the link opener.
+// reach the link opener; the backups folder opened is always the store's.
 #include <glib.h>
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
@@ -27,10 +28,18 @@ struct CountingNotifier : qingribu::Notifier {
 struct CheckingOpener : qingribu::LinkOpener {
   std::vector<Done> pending;
   std::uint8_t mode = 0;
+  std::string folder;
   void open(const qingribu::OpenableAddress& address, Done done) override {
     const std::string& text = address.text();
     FUZZ_CHECK(text.find('\0') == std::string::npos);
     FUZZ_CHECK(g_uri_is_valid(text.c_str(), G_URI_FLAGS_NONE, nullptr));
+    finish(std::move(done));
+  }
+  void open_folder(const std::string& path, Done done) override {
+    FUZZ_CHECK(path == folder);
+    finish(std::move(done));
+  }
+  void finish(Done done) {
     switch (mode % 3) {
       case 0:
         done(std::nullopt);
@@ -62,14 +71,25 @@ struct MemoryDesktop : qingribu::DesktopControl {
   void quit() override {}
 };
 
-constexpr std::array<std::string_view, 8> kGranted{"plugin:notification|notify",
+constexpr std::array<std::string_view, 12> kGranted{"plugin:notification|notify",
                                                    "plugin:notification|request_permission",
                                                    "plugin:notification|is_permission_granted",
                                                    "plugin:shell|open",
                                                    "plugin:app|version",
                                                    "plugin:desktop|switches",
                                                    "plugin:desktop|set_switch",
-                                                   "plugin:desktop|quit"};
+                                                   "plugin:desktop|quit",
+                                                   "plugin:backups|write",
+                                                   "plugin:backups|list",
+                                                   "plugin:backups|read",
+                                                   "plugin:backups|open_folder"};
+
+// One folder for the whole run: backups the inputs write stay few (the store rotates them).
+const std::filesystem::path& backups_folder() {
+  static const std::filesystem::path folder =
+      qingribu::fuzz::scratch_folder("fuzz-command-router") / "backups";
+  return folder;
+}
 
 }  // namespace
 
@@ -82,7 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   opener.mode = data[0];
   MemoryDesktop desktop;
   desktop.fail = (data[0] & 0x80) != 0;
-  const qingribu::CommandRouter router(notifier, opener, desktop);
+  opener.folder = backups_folder().string();
+  qingribu::BackupStore backups(backups_folder());
+  const qingribu::CommandRouter router(notifier, opener, desktop, backups);
 
   // Mostly granted names, so the handlers' argument checks are reached; sometimes any bytes.
   const std::uint8_t pick = data[1];

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "core/app_metadata.h"
+#include "temp_folder.h"
 
 namespace qingribu {
 namespace {
@@ -33,7 +36,11 @@ struct RecordingOpener : LinkOpener {
   std::vector<Done> pending;
   bool finish_at_once = true;
   void open(const OpenableAddress& address, Done done) override {
-    opened.push_back(address.text());
+    launched(address.text(), std::move(done));
+  }
+  void open_folder(const std::string& path, Done done) override { launched(path, std::move(done)); }
+  void launched(const std::string& what, Done done) {
+    opened.push_back(what);
     if (finish_at_once) {
       done(std::nullopt);
     } else {
@@ -66,7 +73,9 @@ class CommandRouterTest : public ::testing::Test {
   RecordingNotifier notifier;
   RecordingOpener opener;
   MemoryDesktop desktop;
-  CommandRouter router{notifier, opener, desktop};
+  testing_support::TempFolder data;
+  BackupStore backups{data.path() / "backups"};
+  CommandRouter router{notifier, opener, desktop, backups};
 
   // Every reply the router gave for one command; most come at once.
   std::vector<CommandReply> replies_to(std::string_view command, std::string_view args) {
@@ -261,6 +270,66 @@ TEST_F(CommandRouterTest, QuitAnswersBeforeTheAppEnds) {
   });
   EXPECT_EQ(quits_at_reply, 0);
   EXPECT_EQ(desktop.quits, 1);
+}
+
+TEST_F(CommandRouterTest, BackupsRoundTripThroughTheirCommands) {
+  const std::string text = R"({"_type":"qingribu_settings_export","_v":1,"tasks":["读书"]})";
+  const nlohmann::json write_args = {{"reason", "before-import"}, {"content", text}};
+  const CommandReply written = dispatch("plugin:backups|write", write_args.dump());
+  ASSERT_TRUE(written.ok) << written.error;
+  const auto entry = nlohmann::json::parse(written.json);
+  EXPECT_EQ(entry["reason"], "before-import");
+  EXPECT_EQ(entry["size"], text.size());
+  EXPECT_EQ(entry["readable"], true);
+
+  const CommandReply listed = dispatch("plugin:backups|list", "{}");
+  ASSERT_TRUE(listed.ok) << listed.error;
+  EXPECT_EQ(nlohmann::json::parse(listed.json), nlohmann::json::array({entry}));
+
+  const CommandReply read =
+      dispatch("plugin:backups|read", nlohmann::json{{"id", entry["id"]}}.dump());
+  ASSERT_TRUE(read.ok) << read.error;
+  EXPECT_EQ(nlohmann::json::parse(read.json), text);
+}
+
+TEST_F(CommandRouterTest, BackupCommandsRefuseWhatThePageCannotChoose) {
+  struct Case {
+    const char* command;
+    const char* args;
+    const char* mentions;
+  };
+  const Case cases[] = {
+      {"plugin:backups|write", R"({"content":"{}"})", "reason"},
+      {"plugin:backups|write", R"({"reason":"daily"})", "content"},
+      {"plugin:backups|write",
+       R"({"reason":"../daily","content":"{\"_type\":\"qingribu_settings_export\"}"})",
+       "备份原因无效"},
+      {"plugin:backups|write", R"({"reason":"daily","content":"[1]"})", "不是一份设置导出"},
+      {"plugin:backups|read", "{}", "id"},
+      {"plugin:backups|read", R"({"id":"../../.bashrc"})", "备份编号无效"},
+      {"plugin:backups|read", R"({"id":"/etc/passwd"})", "备份编号无效"},
+      {"plugin:backups|read", R"({"id":"20261215-183001-123Z_daily.json"})", "备份编号无效"},
+      {"plugin:backups|read", R"({"id":"20261215-183001-123Z_daily"})", "找不到这份备份"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.args);
+    const CommandReply reply = dispatch(c.command, c.args);
+    EXPECT_FALSE(reply.ok);
+    EXPECT_NE(reply.error.find(c.mentions), std::string::npos) << reply.error;
+  }
+  EXPECT_TRUE(backups.list().empty());
+}
+
+TEST_F(CommandRouterTest, TheBackupsFolderOpenedIsTheHostsOwn) {
+  // Whatever the page adds, the folder opened is the store's, made if it was missing.
+  opener.finish_at_once = false;
+  EXPECT_TRUE(replies_to("plugin:backups|open_folder", R"({"path":"/etc"})").empty());
+  const auto answered = last_replies_;
+  ASSERT_EQ(opener.opened, std::vector<std::string>{backups.folder().string()});
+  EXPECT_TRUE(std::filesystem::is_directory(backups.folder()));
+  opener.pending[0](std::string("no file manager"));
+  ASSERT_EQ(answered->size(), 1u);
+  EXPECT_NE(answered->front().error.find("no file manager"), std::string::npos);
 }
 
 }  // namespace

@@ -72,17 +72,17 @@ struct MemoryDesktop : qingribu::DesktopControl {
 };
 
 constexpr std::array<std::string_view, 12> kGranted{"plugin:notification|notify",
-                                                   "plugin:notification|request_permission",
-                                                   "plugin:notification|is_permission_granted",
-                                                   "plugin:shell|open",
-                                                   "plugin:app|version",
-                                                   "plugin:desktop|switches",
-                                                   "plugin:desktop|set_switch",
-                                                   "plugin:desktop|quit",
-                                                   "plugin:backups|write",
-                                                   "plugin:backups|list",
-                                                   "plugin:backups|read",
-                                                   "plugin:backups|open_folder"};
+                                                    "plugin:notification|request_permission",
+                                                    "plugin:notification|is_permission_granted",
+                                                    "plugin:shell|open",
+                                                    "plugin:app|version",
+                                                    "plugin:desktop|switches",
+                                                    "plugin:desktop|set_switch",
+                                                    "plugin:desktop|quit",
+                                                    "plugin:backups|write",
+                                                    "plugin:backups|list",
+                                                    "plugin:backups|read",
+                                                    "plugin:backups|open_folder"};
 
 // One folder for the whole run: backups the inputs write stay few (the store rotates them).
 const std::filesystem::path& backups_folder() {

@@ -176,7 +176,8 @@ export async function launch(subject, { cold }) {
   const startedUs = process.hrtime.bigint() / 1000n; // CLOCK_MONOTONIC, as g_get_monotonic_time
   const child = spawn(subject.command, subject.args, {
     env: { ...process.env, ...subject.env },
-    stdio: ['ignore', 'pipe', 'inherit'],
+    // A subject that takes commands (the idle benchmark's load probe) gets a pipe on its input.
+    stdio: [subject.stdin ?? 'ignore', 'pipe', 'inherit'],
   });
   const seen = {};
   const painted = new Promise((resolve, reject) => {

@@ -24,9 +24,18 @@ export function redrawHeader() {
   for (const render of headerRenderers) render();
 }
 
-// After a change that several views show: every view and the header, from the records.
+// The tab on screen, from the document (a panel is shown by its class "active"). Only it is drawn
+// after a change: every other tab is drawn anew when it is opened, so a save or an import does
+// not pay for views nobody sees.
+export function shownTabId() {
+  const panel = document.querySelector('.tab-panel.active');
+  return panel?.id.startsWith('tab-') ? panel.id.slice(4) : null;
+}
+
+// After a change that several views show: the shown view and the header, from the records.
 export function redrawAll() {
-  for (const render of views.values()) render();
+  const shown = shownTabId();
+  if (shown !== null) redrawView(shown);
   redrawHeader();
 }
 

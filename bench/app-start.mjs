@@ -201,7 +201,11 @@ export async function launch(subject, { cold }) {
     child.once('exit', (code, signal) =>
       reject(new Error(`${subject.name} exited (${code ?? signal}) before the Today view was painted`)),
     );
-    const timer = setTimeout(() => reject(new Error(`${subject.name} did not paint ${subject.uri} in 60 s`)), 60000);
+    const limitMs = subject.paintTimeoutMs ?? 60000;
+    const timer = setTimeout(
+      () => reject(new Error(`${subject.name} did not paint ${subject.uri} in ${limitMs / 1000} s`)),
+      limitMs,
+    );
     child.once('exit', () => clearTimeout(timer));
   });
   let paintedWall;

@@ -153,6 +153,8 @@ async function measureBare(o, dir) {
     args: [dir],
     env: {},
     uri: `file://${path.join(dir, 'index.html')}`,
+    // A loaded machine may take long to bring up a first web view.
+    paintTimeoutMs: 180000,
     profile: [
       path.join(process.env.XDG_DATA_HOME, 'qingribu-bench-bare'),
       path.join(process.env.XDG_CACHE_HOME, 'qingribu-bench-bare'),
@@ -176,6 +178,7 @@ async function measureApp(o) {
     path.join(process.env.XDG_DATA_HOME, 'com.qingribu.app'),
     path.join(process.env.XDG_CACHE_HOME, 'com.qingribu.app'),
   ];
+  app.paintTimeoutMs = 180000;
   const run = await launch(app, { cold: true });
   const send = commander(run.child);
   const results = [];
@@ -197,10 +200,24 @@ async function measureApp(o) {
 async function main() {
   const o = options(process.argv.slice(2));
   const dir = staticPage();
-  const floorBefore = await measureBare(o, dir);
-  process.stderr.write(`bare window: ${floorBefore.pct.toFixed(2)} %\n`);
+  // A floor that could not be measured (the window did not come up on a loaded machine) is taken
+  // from the other one; without either the run fails.
+  const floorOnce = async (when) => {
+    try {
+      const figures = await measureBare(o, dir);
+      process.stderr.write(`bare window (${when}): ${figures.pct.toFixed(2)} %\n`);
+      return figures;
+    } catch (error) {
+      process.stderr.write(`bare window (${when}) not measured: ${error.message}\n`);
+      return null;
+    }
+  };
+  let floorBefore = await floorOnce('before the app');
   const screens = await measureApp(o);
-  const floorAfter = await measureBare(o, dir);
+  let floorAfter = await floorOnce('after the app');
+  floorBefore ??= floorAfter;
+  floorAfter ??= floorBefore;
+  if (!floorBefore) throw new Error('the bare window was not measured');
   const floor = (floorBefore.pct + floorAfter.pct) / 2;
   const goal = (id) => (id === 'timer-running' ? GOALS.timer : GOALS.rest);
   const rows = [

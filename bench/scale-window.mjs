@@ -88,13 +88,17 @@ async function measureInPage({ reps, tabs, importText, importName, doneText }) {
       box.click();
       if (wasTicked) box.click();
 
-      // A reading-log entry added through the form (the import below puts the set back).
+      // A reading-log entry added through the form, then deleted (unmeasured) so the export below
+      // is the set's own file: dated today, it is shown after the entries already logged today.
       openTab('read');
       const book = element('#readBook');
       if (book.options.length < 2) throw new Error('no reading plan in progress to log');
       book.value = book.options[1].value;
       element('#readAmount').value = '1';
+      const today = element('#readDate').value;
+      const position = [...document.querySelectorAll('#readLogList .rl-date')].filter((d) => d.textContent === today.slice(5)).length;
       await time('add a log entry (reading tab)', () => element('#readForm').requestSubmit());
+      element(`#readLogList [data-logidx="${position}"]`).click();
 
       openTab('settings');
       await time('Save settings', () => element('#saveSettings').click());

@@ -176,7 +176,8 @@ export async function launch(subject, { cold }) {
   const startedUs = process.hrtime.bigint() / 1000n; // CLOCK_MONOTONIC, as g_get_monotonic_time
   const child = spawn(subject.command, subject.args, {
     env: { ...process.env, ...subject.env },
-    stdio: ['ignore', 'pipe', 'inherit'],
+    // A subject that takes commands (the idle benchmark's load probe) gets a pipe on its input.
+    stdio: [subject.stdin ?? 'ignore', 'pipe', 'inherit'],
   });
   const seen = {};
   const painted = new Promise((resolve, reject) => {
@@ -200,7 +201,11 @@ export async function launch(subject, { cold }) {
     child.once('exit', (code, signal) =>
       reject(new Error(`${subject.name} exited (${code ?? signal}) before the Today view was painted`)),
     );
-    const timer = setTimeout(() => reject(new Error(`${subject.name} did not paint ${subject.uri} in 60 s`)), 60000);
+    const limitMs = subject.paintTimeoutMs ?? 60000;
+    const timer = setTimeout(
+      () => reject(new Error(`${subject.name} did not paint ${subject.uri} in ${limitMs / 1000} s`)),
+      limitMs,
+    );
     child.once('exit', () => clearTimeout(timer));
   });
   let paintedWall;

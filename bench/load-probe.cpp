@@ -13,6 +13,11 @@
 //   web-pressure=<MB>[/<conservative>/<strict>/<poll s>]   memory pressure settings of the web
 //   net-pressure=<MB>[/<conservative>/<strict>/<poll s>]   and of the network process
 //   env.<NAME>=<value>                      an environment variable the child processes inherit
+//
+// With QINGRIBU_BENCH_COMMANDS=1 each line read from standard input is the body of a JavaScript
+// function run in the first web view (it may return a promise); the probe then prints
+// "js-done <line number> ok <JSON of the value>" or "js-done <line number> error <message>". The
+// idle benchmark reaches each screen of the unchanged release app this way.
 #include <dlfcn.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -135,6 +140,54 @@ gboolean on_load_changed(GSignalInvocationHint*, guint n_values, const GValue* v
   return TRUE;  // stay installed
 }
 
+WebKitWebView* command_view = nullptr;
+int command_count = 0;
+
+void on_command_done(GObject* view, GAsyncResult* result, gpointer data) {
+  const int number = GPOINTER_TO_INT(data);
+  GError* error = nullptr;
+  JSCValue* value =
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  if (!value) {
+    std::string message = error->message;
+    for (char& c : message) {
+      if (c == '\n') c = ' ';
+    }
+    std::printf("js-done %d error %s\n", number, message.c_str());
+    g_error_free(error);
+  } else {
+    char* json = jsc_value_to_json(value, 0);
+    std::printf("js-done %d ok %s\n", number, json ? json : "null");
+    g_free(json);
+    g_object_unref(value);
+  }
+  std::fflush(stdout);
+}
+
+gboolean on_command_line(GIOChannel* channel, GIOCondition, gpointer) {
+  char* line = nullptr;
+  gsize length = 0;
+  const GIOStatus status = g_io_channel_read_line(channel, &line, &length, nullptr, nullptr);
+  if (status == G_IO_STATUS_EOF || status == G_IO_STATUS_ERROR) return G_SOURCE_REMOVE;
+  if (line) {
+    command_count += 1;
+    webkit_web_view_call_async_javascript_function(command_view, line, -1, nullptr, nullptr,
+                                                   nullptr, nullptr, on_command_done,
+                                                   GINT_TO_POINTER(command_count));
+    g_free(line);
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+void listen_for_commands(WebKitWebView* view) {
+  const char* wanted = std::getenv("QINGRIBU_BENCH_COMMANDS");
+  if (!wanted || std::string(wanted) != "1") return;
+  unsetenv("QINGRIBU_BENCH_COMMANDS");
+  command_view = view;
+  GIOChannel* channel = g_io_channel_unix_new(0);
+  g_io_add_watch(channel, G_IO_IN, on_command_line, nullptr);
+}
+
 void before_first_load(WebKitWebView* view) {
   static bool done = false;
   if (done) return;
@@ -144,6 +197,7 @@ void before_first_load(WebKitWebView* view) {
   g_signal_add_emission_hook(signal, 0, on_load_changed, nullptr, nullptr);
   g_type_class_unref(klass);
   tune_view(view);
+  listen_for_commands(view);
 }
 
 template <typename Fn>

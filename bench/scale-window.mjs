@@ -18,20 +18,25 @@ import { exportText } from '../page/data/export-file.js';
 import { IMPORT_DONE } from '../page/data/import-settings.js';
 import { inDesktopSession } from './app-start.mjs';
 import { startOnRecords } from './seed-profile.mjs';
-import { largeRecords, presetRecords, storageEntries } from './large-data.mjs';
+import { largeRecords, presetRecords, readingData, storageEntries } from './large-data.mjs';
 import { median, table } from './report.mjs';
 
 function options(argv) {
   const { values } = parseArgs({
     args: argv,
-    options: { rounds: { type: 'string', default: '7' }, reps: { type: 'string', default: '5' } },
+    options: {
+      rounds: { type: 'string', default: '7' },
+      reps: { type: 'string', default: '5' },
+      huge: { type: 'string', default: '0' },
+    },
   });
   const rounds = Number(values.rounds);
   const reps = Number(values.reps);
-  if (!(Number.isInteger(rounds) && rounds > 0 && Number.isInteger(reps) && reps > 0)) {
-    throw new Error('--rounds and --reps take whole numbers above 0');
+  const huge = Number(values.huge);
+  if (!(Number.isInteger(rounds) && rounds > 0 && Number.isInteger(reps) && reps > 0 && Number.isInteger(huge) && huge >= 0)) {
+    throw new Error('--rounds, --reps and --huge take whole numbers above 0');
   }
-  return { rounds, reps };
+  return { rounds, reps, huge };
 }
 
 const TABS = ['today', 'check', 'timer', 'read', 'settings'];
@@ -83,6 +88,18 @@ async function measureInPage({ reps, tabs, importText, importName, doneText }) {
       box.click();
       if (wasTicked) box.click();
 
+      // A reading-log entry added through the form, then deleted (unmeasured) so the export below
+      // is the set's own file: dated today, it is shown after the entries already logged today.
+      openTab('read');
+      const book = element('#readBook');
+      if (book.options.length < 2) throw new Error('no reading plan in progress to log');
+      book.value = book.options[1].value;
+      element('#readAmount').value = '1';
+      const today = element('#readDate').value;
+      const position = [...document.querySelectorAll('#readLogList .rl-date')].filter((d) => d.textContent === today.slice(5)).length;
+      await time('add a log entry (reading tab)', () => element('#readForm').requestSubmit());
+      element(`#readLogList [data-logidx="${position}"]`).click();
+
       openTab('settings');
       await time('Save settings', () => element('#saveSettings').click());
       // Up to the download handed to the host (the link clicked); the host writes the file.
@@ -105,10 +122,14 @@ async function measureInPage({ reps, tabs, importText, importName, doneText }) {
   } finally {
     window.alert = alert;
   }
-  // What was drawn: the import redrew every view from the imported records.
+  // What was drawn from the imported records: every reminder in the settings tab, and in the
+  // reading tab the log's first page with the count of all entries on its "more" button.
+  const reminderRows = document.querySelectorAll('#setAlarms .alarm-row').length;
+  openTab('read');
+  const more = document.querySelector('#readLogList [data-logmore]');
   const drawn = {
-    logRows: document.querySelectorAll('#readLogList .read-log-item').length,
-    reminderRows: document.querySelectorAll('#setAlarms .alarm-row').length,
+    logRows: more ? Number(/\/ (\d+)/.exec(more.textContent)[1]) : document.querySelectorAll('#readLogList .read-log-item').length,
+    reminderRows,
   };
   return { times, drawn };
 }
@@ -125,7 +146,7 @@ async function checkDownloads(expected, count) {
       const texts = await Promise.all(all.map((name) => readFile(path.join(dir, name), 'utf8')));
       return texts.every((text) => Buffer.byteLength(text) === bytes) && all;
     },
-    { timeoutMs: 30000, what: `${count} exports of ${bytes} bytes in Downloads` },
+    { timeoutMs: 180000, what: `${count} exports of ${bytes} bytes in Downloads` },
   );
   for (const name of names) {
     if ((await readFile(path.join(dir, name), 'utf8')) !== expected) throw new Error(`the export ${name} is not the set's records`);
@@ -136,9 +157,11 @@ async function checkDownloads(expected, count) {
 const ms = (value) => (value >= 100 ? value.toFixed(0) : value.toPrecision(3));
 
 async function main() {
-  const { rounds, reps } = options(process.argv.slice(2));
+  const { rounds, reps, huge } = options(process.argv.slice(2));
   const today = new Date();
   const sets = { presets: presetRecords({ today }), large: largeRecords(1, { today }), double: largeRecords(2, { today }) };
+  // Three years of records whose reading log holds `huge` entries (a valid import of that size).
+  if (huge) sets.huge = { ...largeRecords(1, { today }), ...readingData(20, huge, 1096, today) };
   const names = Object.keys(sets);
   const prepared = Object.fromEntries(
     names.map((name) => [name, { entries: storageEntries(sets[name]), file: exportText(sets[name]) }]),
@@ -193,6 +216,7 @@ async function main() {
       `${ratio('large', 'presets', 0)} / ${ratio('large', 'presets', 1)}`,
       `${ratio('double', 'large', 0)} / ${ratio('double', 'large', 1)}`,
       `${Math.min(...perRound).toFixed(2)}-${Math.max(...perRound).toFixed(2)}`,
+      ...(huge ? [`${ratio('huge', 'large', 0)} / ${ratio('huge', 'large', 1)}`] : []),
     ]);
   }
   const sizes = (s) => `${Object.keys(s.taskCheck).length} days, ${s.reading.length} log entries, ${s.alarms.length} reminders, ${s.schedule.length} rows`;
@@ -200,8 +224,10 @@ async function main() {
     `Scale in the real window (test build, WebDriver); ms per operation: to the layout done / to the next frame painted; ` +
       `median over ${rounds} rounds of the median of ${reps} repetitions.`,
   );
-  console.log(`presets: ${sizes(sets.presets)};  large: ${sizes(sets.large)};  double: ${sizes(sets.double)}.\n`);
-  console.log(table(rows, ['operation', ...names.map((n) => `${n} ms`), 'large/presets', 'double/large', 'rounds']));
+  console.log(`${names.map((n) => `${n}: ${sizes(sets[n])}`).join(';  ')}.\n`);
+  console.log(
+    table(rows, ['operation', ...names.map((n) => `${n} ms`), 'large/presets', 'double/large', 'rounds', ...(huge ? ['huge/large'] : [])]),
+  );
   const avg = (i) => (load.reduce((sum, l) => sum + l[i], 0) / load.length).toFixed(1);
   console.log(
     `\n(${((performance.now() - started) / 1000).toFixed(0)} s; load average over the run: 1 min ${avg(0)}, ` +

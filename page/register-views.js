@@ -10,7 +10,7 @@ import { renderCheck } from './daily/check-view.js';
 import { renderTimer } from './timer/timer-view.js';
 import { timerState } from './timer/timer-wiring.js';
 import { renderReadingTab } from './reading/reading-view.js';
-import { renderSettingsPage } from './settings/settings-view.js';
+import { openSettingsPage, renderSettingsPage } from './settings/settings-view.js';
 
 let registered = false;
 
@@ -21,7 +21,7 @@ export function registerViews() {
   registerView('check', renderCheck);
   registerView('timer', () => renderTimer(timerState()));
   registerView('read', renderReadingTab);
-  registerView('settings', renderSettingsPage);
+  registerView('settings', renderSettingsPage, openSettingsPage);
   registerHeader(renderSubtitle);
   registerHeader(renderCategoryBadges);
   registerHeader(renderThemeButtons);

@@ -4,7 +4,7 @@ import { todayString } from '../foundation/dates.js';
 import { isRecord, readEntry, writeEntry } from '../foundation/record-values.js';
 import { AppState } from '../records/app-state.js';
 import { update } from '../records/write.js';
-import { redrawAll, redrawView } from '../shell/views.js';
+import { redrawAll, redrawView, shownTabId } from '../shell/views.js';
 import { renderTodayCount, renderWeekRecord } from './check-view.js';
 import { keyDatePart } from './milestone-key.js';
 
@@ -61,7 +61,10 @@ function onMilestoneButton(event) {
   const key = event.target?.getAttribute?.('data-milestone');
   if (!key) return;
   toggleMilestone(key);
+  // The shown view and the header; and the view holding the button, should it not be the shown one.
   redrawAll();
+  const holder = event.target.closest?.('.tab-panel')?.id ?? '';
+  if (holder.startsWith('tab-') && holder.slice(4) !== shownTabId()) redrawView(holder.slice(4));
 }
 
 export function wireCheckIn(doc = document) {

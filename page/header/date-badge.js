@@ -3,6 +3,7 @@ import { now, nowMs } from '../foundation/clock.js';
 import { dayNumber, localDayNumber, pad2, todayString, weekdayName } from '../foundation/dates.js';
 import { asText } from '../foundation/record-values.js';
 import { AppState } from '../records/app-state.js';
+import { writeText } from '../shell/write-text.js';
 
 export const DEFAULT_START_DATE = '2026-08-01';
 
@@ -49,11 +50,19 @@ export function renderDateBadge() {
   if (!badge) return;
   renderedDate = todayString();
   const count = daysTogether(profileStartDate(), nowMs());
-  badge.textContent = `📅 ${renderedDate} ${weekdayName()} · 已陪伴你 ${count} 天 `;
-  const clock = document.createElement('span');
-  clock.id = 'clock';
-  clock.className = 'clock';
-  badge.appendChild(clock);
+  const text = `📅 ${renderedDate} ${weekdayName()} · 已陪伴你 ${count} 天 `;
+  // The badge's own text is written only when it differs, and the clock is kept: a redraw of the
+  // header after a save neither relays nor repaints the badge.
+  let clock = document.getElementById('clock');
+  if (!clock || clock.parentNode !== badge || badge.firstChild?.nodeType !== 3) {
+    badge.textContent = text;
+    clock = document.createElement('span');
+    clock.id = 'clock';
+    clock.className = 'clock';
+    badge.appendChild(clock);
+  } else if (badge.firstChild.data !== text) {
+    badge.firstChild.data = text;
+  }
   tickClock();
 }
 
@@ -67,5 +76,5 @@ export function tickClock() {
     return;
   }
   const time = now();
-  clock.textContent = pad2(time.getHours()) + ':' + pad2(time.getMinutes()) + ':' + pad2(time.getSeconds());
+  writeText(clock, pad2(time.getHours()) + ':' + pad2(time.getMinutes()) + ':' + pad2(time.getSeconds()));
 }

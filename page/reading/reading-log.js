@@ -37,10 +37,11 @@ export function amountText(entry) {
 }
 
 // Removes the entry shown at `position` from `log` itself, wherever it is stored there.
-// Returns false when there is no such row.
-export function deleteShownEntry(log, position) {
+// Returns false when there is no such row. `shown` is the log as shown (sortedLog's result for
+// this very log), when the caller already has it.
+export function deleteShownEntry(log, position, shown = sortedLog(log)) {
   if (!Array.isArray(log) || !Number.isInteger(position) || position < 0) return false;
-  const entry = sortedLog(log)[position];
+  const entry = shown[position];
   if (!entry) return false;
   log.splice(log.indexOf(entry), 1);
   return true;

@@ -6,11 +6,16 @@ import { escapeHtml } from '../foundation/escape.js';
 import { asText, isRecord } from '../foundation/record-values.js';
 import { getTextTable } from '../foundation/text-table.js';
 import { finishPlan, updatePlanEverywhere } from './plan-update.js';
-import { amountText, bookOf, plansById, sortedLog } from './reading-log.js';
-import { indexLog, readingProgress, unitLabel } from './reading-progress.js';
+import { amountText, bookOf, plansById } from './reading-log.js';
+import { logIndexOf, shownLogOf } from './log-index.js';
+import { readingProgress, unitLabel } from './reading-progress.js';
 
 const NO_PLANS_IN_PROGRESS = '还没有在读书，去设置页添加阅读计划吧～ 📚';
 const NO_LOG = '还没有记录';
+// The log shows its newest entries a page at a time: years of entries would otherwise cost every
+// drawing of the tab. "显示更多" adds the next page; the export still holds every entry.
+export const LOG_PAGE = 30;
+export const MORE_LABEL = '显示更多';
 
 function byId(id) {
   return document.getElementById(id);
@@ -24,7 +29,7 @@ export function goalText(value) {
 
 // Every plan record with its progress; automatic finishes are applied and stored on the way.
 export function plansWithProgress(plans, log) {
-  const index = indexLog(log);
+  const index = logIndexOf(log);
   const out = [];
   for (const plan of Array.isArray(plans) ? plans : []) {
     if (!isRecord(plan)) continue;
@@ -84,16 +89,51 @@ function logRow(entry, position, plans) {
   );
 }
 
+// How many of the newest entries the list shows; grows by a page with each "显示更多" and
+// stays while the page is open, so a redraw after a change keeps the rows the user opened.
+let shownCount = LOG_PAGE;
+
+function moreButton(shown, total) {
+  return (
+    `<button type="button" class="btn small read-log-more" data-logmore>${MORE_LABEL}` +
+    `<span class="read-log-count">（${shown} / ${total}）</span></button>`
+  );
+}
+
+function logRows(rows, from, to) {
+  const plans = plansById(AppState.readingPlans);
+  let html = '';
+  for (let position = from; position < to; position += 1) html += logRow(rows[position], position, plans);
+  return html;
+}
+
 export function renderReadLog() {
   const list = byId('readLogList');
   if (!list) return;
-  const rows = sortedLog(AppState.reading);
+  const rows = shownLogOf(AppState.reading);
   if (rows.length === 0) {
     list.innerHTML = `<div class="empty">${NO_LOG}</div>`;
     return;
   }
-  const plans = plansById(AppState.readingPlans);
-  list.innerHTML = rows.map((entry, position) => logRow(entry, position, plans)).join('');
+  const shown = Math.min(shownCount, rows.length);
+  list.innerHTML = logRows(rows, 0, shown) + (shown < rows.length ? moreButton(shown, rows.length) : '');
+}
+
+// The next page of older entries, added below the shown ones; nothing else is redrawn.
+export function showMoreLog() {
+  const list = byId('readLogList');
+  const rows = shownLogOf(AppState.reading);
+  const from = Math.min(shownCount, rows.length);
+  shownCount = from + LOG_PAGE;
+  if (!list) return;
+  const to = Math.min(shownCount, rows.length);
+  list.querySelector('[data-logmore]')?.remove();
+  list.insertAdjacentHTML('beforeend', logRows(rows, from, to) + (to < rows.length ? moreButton(to, rows.length) : ''));
+}
+
+// Tests and a fresh page: back to the first page.
+export function resetShownLog() {
+  shownCount = LOG_PAGE;
 }
 
 export function renderReadingTab() {

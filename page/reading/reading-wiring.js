@@ -11,7 +11,8 @@ import { downloadCsv } from './csv-export.js';
 import { reopenPlan, updatePlanEverywhere } from './plan-update.js';
 import { deleteShownEntry, logCsv, plansById } from './reading-log.js';
 import { amountRead, unitLabel } from './reading-progress.js';
-import { goalText, renderReadingTab } from './reading-view.js';
+import { goalText, renderReadingTab, showMoreLog } from './reading-view.js';
+import { shownLogOf } from './log-index.js';
 
 export const MESSAGES = Object.freeze({
   noBook: '请先在设置页添加阅读计划，并选择书名',
@@ -87,8 +88,9 @@ export function deleteLogEntry(position) {
   const log = AppState.reading;
   if (!Array.isArray(log) || !Number.isInteger(position) || position < 0 || position >= log.length) return false;
   let deleted = false;
+  const shown = shownLogOf(log);
   update('reading', (entries) => {
-    deleted = deleteShownEntry(entries, position);
+    deleted = deleteShownEntry(entries, position, entries === log ? shown : undefined);
   });
   if (!deleted) return false;
   renderReadingTab();
@@ -129,6 +131,7 @@ function onClick(event) {
     const raw = del.getAttribute('data-logidx') ?? '';
     return void deleteLogEntry(/^\d+$/.test(raw) ? Number(raw) : -1);
   }
+  if (target?.closest?.('#readLogList [data-logmore]')) return void showMoreLog();
   if (target?.closest?.('#exportReadLog')) return void exportLog();
   if (target?.closest?.('#clearReadLog')) clearLog();
 }

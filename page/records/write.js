@@ -13,11 +13,24 @@ import { noteWrite } from './write-outcome.js';
 // never by the records' object. Returns false when storage refused the write: the user is told
 // then (see write-outcome.js) and the records in memory keep the change, so the page goes on.
 export function update(member, change) {
+  bumpRevision(member);
   applyTo(AppState, member, change);
   const stored = storeMember(member);
   const draft = getDraft();
   if (draft && Object.hasOwn(draft, member)) applyTo(draft, member, change);
   return stored;
+}
+
+// Counts the writes of each member, so a view can keep what it derived from one (an index, a
+// sort) until the member changes.
+const revisions = new Map();
+
+function bumpRevision(member) {
+  revisions.set(member, (revisions.get(member) ?? 0) + 1);
+}
+
+export function revisionOf(member) {
+  return revisions.get(member) ?? 0;
 }
 
 function applyTo(holder, member, change) {
@@ -52,6 +65,7 @@ export function replaceMembers(values, members) {
     throw error;
   }
   for (const { member, key, text } of written) {
+    bumpRevision(member);
     AppState[member] = JSON.parse(text);
     noteWrite(key, true);
   }

@@ -2,10 +2,14 @@
 // Switching tabs and redrawing after a change of records go through it, so no writer keeps a list
 // of renderers of its own.
 const views = new Map();
+const openers = new Map();
 const headerRenderers = [];
 
-export function registerView(tabId, render) {
+// `render()` draws the tab from the records; `open()`, when given, runs instead when the user
+// opens the tab and may keep a drawing that still shows what it would draw.
+export function registerView(tabId, render, open = render) {
   views.set(tabId, render);
+  openers.set(tabId, open);
 }
 
 export function registerHeader(render) {
@@ -24,20 +28,29 @@ export function redrawHeader() {
   for (const render of headerRenderers) render();
 }
 
-// After a change that several views show: every view and the header, from the records.
+// The tab on screen, from the document (a panel is shown by its class "active"). Only it is drawn
+// after a change: every other tab is drawn anew when it is opened, so a save or an import does
+// not pay for views nobody sees.
+export function shownTabId() {
+  const panel = document.querySelector('.tab-panel.active');
+  return panel?.id.startsWith('tab-') ? panel.id.slice(4) : null;
+}
+
+// After a change that several views show: the shown view and the header, from the records.
 export function redrawAll() {
-  for (const render of views.values()) render();
+  const shown = shownTabId();
+  if (shown !== null) redrawView(shown);
   redrawHeader();
 }
 
-// Shows the tab and its button, and draws the opened tab anew.
+// Shows the tab and its button, and draws the opened tab (or keeps a drawing still current).
 export function switchTab(id) {
   for (const element of document.querySelectorAll('.tab-panel, .nav-btn')) element.classList.remove('active');
   document.getElementById('tab-' + id)?.classList.add('active');
   for (const button of document.querySelectorAll('.nav-btn')) {
     if (button.dataset.tab === id) button.classList.add('active');
   }
-  redrawView(id);
+  openers.get(id)?.();
 }
 
 // A click anywhere inside a navigation button opens that button's tab.
@@ -51,5 +64,6 @@ export function wireNavigation() {
 // Tests only: forget every registration.
 export function clearViewsForTests() {
   views.clear();
+  openers.clear();
   headerRenderers.length = 0;
 }

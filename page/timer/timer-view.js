@@ -1,5 +1,6 @@
 // Draws the focus timer: MM:SS, the period's label and the button states of the current state.
 import { clockText } from '../foundation/dates.js';
+import { writeText } from '../shell/write-text.js';
 
 export const MODE_LABELS = Object.freeze({
   study: '📚 专注时间（25分钟）',
@@ -26,9 +27,9 @@ export function renderTimerButtons(state) {
 
 export function renderTimerFace(state) {
   const display = byId('timerDisplay');
-  if (display) display.textContent = timerText(state.remain);
+  if (display) writeText(display, timerText(state.remain));
   const mode = byId('timerMode');
-  if (mode) mode.textContent = MODE_LABELS[state.mode] ?? MODE_LABELS.study;
+  if (mode) writeText(mode, MODE_LABELS[state.mode] ?? MODE_LABELS.study);
 }
 
 // The whole timer card from the state.

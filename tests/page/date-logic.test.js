@@ -143,6 +143,31 @@ test(`[${ZONE}] the date badge turns over at local midnight`, async (t) => {
   }
 });
 
+// Each second only the clock's own text node changes: a tick or a redraw of the header that
+// rebuilt the badge would relay and repaint the whole header every second.
+test(`[${ZONE}] a tick and a header redraw keep the badge's nodes and change only the time`, () => {
+  installDom({ html: '<div id="dateBadge"></div>' });
+  AppState.profile = { startDate: '2026-08-01' };
+  setLocal(2026, 8, 31, 9, 5, 7);
+  renderDateBadge();
+  const badge = document.getElementById('dateBadge');
+  const nodes = () => [badge.firstChild, badge.lastChild, badge.lastChild.firstChild];
+  const before = nodes();
+  const changes = [];
+  new window.MutationObserver((records) => changes.push(...records.map((r) => r.type))).observe(badge, {
+    subtree: true,
+    childList: true,
+    characterData: true,
+  });
+  setLocal(2026, 8, 31, 9, 5, 8);
+  tickClock();
+  renderDateBadge();
+  tickClock();
+  assert.deepEqual(nodes(), before);
+  assert.equal(badge.lastChild.textContent, '09:05:08');
+  return new Promise((resolve) => setTimeout(resolve, 0)).then(() => assert.deepEqual(changes, ['characterData']));
+});
+
 test(`[${ZONE}] subtitle with every profile field`, () => {
   setLocal(2026, 8, 31, 8);
   const profile = { name: '小明', gender: '男', birthday: '2018-08-30', startDate: '2026-08-01', stage: '三年级' };

@@ -55,6 +55,8 @@ test('at midnight the check-in, its count, the week record and the Today rows mo
   assert.match($('#checkDateTag').textContent, /2026-08-08/);
   assert.equal($('#todayCount').textContent, '0');
   assert.deepEqual(boxes().map((box) => box.checked), [false, false]);
+  // The Today tab, drawn when it is opened, shows the new day's rows.
+  switchTab('today');
   assert.deepEqual([...document.querySelectorAll('#todaySchedule .slot .txt')].map((e) => e.textContent.trim()), ['📌 游泳']);
 });
 

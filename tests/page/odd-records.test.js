@@ -7,7 +7,7 @@ import { setClock } from '../../page/foundation/clock.js';
 import { AppState } from '../../page/records/app-state.js';
 import { discardDraft, snapshotDraft } from '../../page/records/draft.js';
 import { repairRecords } from '../../page/records/repair.js';
-import { redrawAll } from '../../page/shell/views.js';
+import { redrawAll, switchTab, tabIds } from '../../page/shell/views.js';
 import { registerViews } from '../../page/register-views.js';
 import { printModules } from '../../page/printing/print-modules.js';
 import { categorySummary } from '../../page/settings/category-summary.js';
@@ -66,6 +66,8 @@ test('every view draws odd records as text, with nothing injected', async (t) =>
       await t.test(`${name}${withDraft ? ', with a settings draft' : ''}`, () => {
         Object.assign(AppState, repairRecords(structuredClone(raw)));
         if (withDraft) snapshotDraft();
+        // Every tab as it is opened (a change redraws only the shown one), then the header.
+        for (const tab of tabIds()) switchTab(tab);
         redrawAll();
         for (const id of ['printSchedule', 'printTasks', 'printMilestones']) document.getElementById(id).checked = true;
         printModules();

@@ -292,3 +292,51 @@ test('odd records draw without breaking', () => {
   assert.deepEqual(logRows(), ['803||+many分钟', '|<i>x</i>|+3页']);
   assert.deepEqual(options().map(([value]) => value), ['', '', '<b>']);
 });
+
+// Years of entries: the newest page is drawn, "显示更多" adds the next one below it, and every
+// entry stays reachable, deletable at its shown position and in the export.
+test('a long log shows a page at a time, and every entry stays reachable', async () => {
+  const { LOG_PAGE, resetShownLog } = await import('../../page/reading/reading-view.js');
+  const { logCsv } = await import('../../page/reading/reading-log.js');
+  const { update } = await import('../../page/records/write.js');
+  resetShownLog();
+  const total = LOG_PAGE * 2 + 5;
+  const day = (n) => `2026-${String(1 + Math.floor(n / 28)).padStart(2, '0')}-${String(1 + (n % 28)).padStart(2, '0')}`;
+  // Oldest first in storage, amount n on day n: the list shows n = total - 1 first.
+  setUp({
+    plans: [{ ...fatherAndSon(), total: 100000 }],
+    log: Array.from({ length: total }, (_, n) => ({ bookId: 'book1', date: day(n), amount: n })),
+  });
+  const amounts = () => [...byId('readLogList').querySelectorAll('.rl-amt')].map((s) => Number(s.textContent.slice(1, -1)));
+  const more = () => byId('readLogList').querySelector('[data-logmore]');
+  const newest = (count) => Array.from({ length: count }, (_, i) => total - 1 - i);
+
+  assert.deepEqual(amounts(), newest(LOG_PAGE));
+  assert.equal(more().textContent, `显示更多（${LOG_PAGE} / ${total}）`);
+  more().click();
+  assert.deepEqual(amounts(), newest(LOG_PAGE * 2));
+  more().click();
+  assert.deepEqual(amounts(), newest(total));
+  assert.equal(more(), null);
+
+  // The oldest entry, deleted at its shown position; the rows opened stay open.
+  byId('readLogList').querySelector(`[data-logidx="${total - 1}"]`).click();
+  assert.deepEqual(stored(LOG_KEY).map((e) => e.amount), Array.from({ length: total - 1 }, (_, n) => n + 1));
+  assert.deepEqual(amounts(), newest(total - 1));
+
+  // A change of an entry in place, through the records' writer, is drawn (no stale index).
+  update('reading', (log) => {
+    log.find((e) => e.amount === total - 1).amount = 999;
+  });
+  renderReadingTab();
+  assert.equal(amounts()[0], 999);
+  assert.equal(logCsv(AppState.reading, AppState.readingPlans).split('\n').length, total);
+
+  // A fresh page starts at the first page again; a new entry goes on top.
+  resetShownLog();
+  submitEntry({ book: 'book1', amount: '7', date: '2026-08-06' });
+  assert.deepEqual(dialogs, []);
+  assert.deepEqual(amounts().slice(0, 2), [7, 999]);
+  assert.equal(amounts().length, LOG_PAGE);
+  assert.equal(more().textContent, `显示更多（${LOG_PAGE} / ${total}）`);
+});

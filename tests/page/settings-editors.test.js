@@ -7,7 +7,7 @@ import { $, $$, commit, openSettings } from './helpers/settings-page.js';
 import { setClock } from '../../page/foundation/clock.js';
 import { AppState } from '../../page/records/app-state.js';
 import { getDraft } from '../../page/records/draft.js';
-import { switchTab } from '../../page/shell/views.js';
+import { redrawAll, switchTab } from '../../page/shell/views.js';
 import { collectSettingsRows } from '../../page/settings/collect-rows.js';
 import { resetAlarmTickerForTests, tickAlarms } from '../../page/reminders/alarm-ticker.js';
 
@@ -83,7 +83,8 @@ test('profile fields show the keys the draft profile holds and keep what they sh
   assert.equal($('[data-pf="gender"]').value, '男');
   $('[data-pf="stage"]').value = '手写的';
   getDraft().profile = { name: '' };
-  switchTab('settings');
+  // A draft changed outside the editors shows at the next drawing of the settings tab.
+  redrawAll();
   assert.equal($('[data-pf="name"]').value, '');
   assert.equal($('[data-pf="gender"]').value, '男');
   assert.equal($('[data-pf="stage"]').value, '手写的');

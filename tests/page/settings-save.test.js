@@ -48,7 +48,9 @@ test('Save settings stores the draft in its order, logs the counts, redraws, and
   assert.equal(stored('schedule')[0].content, '晨读古诗');
   assert.equal(stored('shortTermMilestones').length, 2);
   assert.deepEqual(logs, ['保存设置成功 2 1 1']);
+  switchTab('today');
   assert.match($('#todaySchedule').textContent, /晨读古诗/, 'the Today view follows');
+  switchTab('settings');
   // The draft stays, equal to the records but not shared with them.
   assert.deepEqual(getDraft().schedule, AppState.schedule);
   assert.notEqual(getDraft().schedule[0], AppState.schedule[0]);

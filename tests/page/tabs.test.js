@@ -33,9 +33,15 @@ test('a click inside a navigation button shows exactly its tab and redraws it', 
   }
 });
 
-test('redrawAll draws every view in order, then the header', () => {
-  redrawAll();
-  assert.deepEqual(calls, [...TABS, 'header']);
+test('redrawAll draws only the shown view, then the header; another tab is drawn when opened', () => {
+  for (const id of ['read', 'today']) {
+    switchTab(id);
+    calls.length = 0;
+    redrawAll();
+    assert.deepEqual(calls, [id, 'header']);
+  }
+  switchTab('check');
+  assert.deepEqual(calls, ['today', 'header', 'check']);
 });
 
 test('opening settings takes the draft once and keeps unsaved edits', () => {

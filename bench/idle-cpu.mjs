@@ -1,0 +1,244 @@
+#!/usr/bin/env node
+// CPU at rest: what the release app costs while it is open and nothing is touched, screen by
+// screen, against the floor of a bare WebKitGTK window showing a static page, in one run on one
+// private desktop session.
+//
+//   app:   the unchanged release app on a fresh profile (the welcome guide opens, as at a first
+//          start), with bench/load-probe.cpp preloaded. The probe runs one line of JavaScript
+//          per command the benchmark sends it, which reaches each screen as a click would: the
+//          guide, the tour, the five tabs (the timer stopped and running), a picker open, and the
+//          settings tab after a save once its label has flashed back.
+//   bare:  bench/bare-window on a copy of the built page without its script: the page's markup
+//          and style sheet, drawn once, nothing running. Measured before and after the app.
+//
+// Per screen: --settle-s for entrance animations to play out, then the CPU time (user + system)
+// of the whole process tree (UI, web, network processes and their sandbox helpers) over
+// --seconds, read from /proc; shown as % of one core. The load average is shown beside it: the
+// machine may be shared, and a loaded machine adds the cost of being scheduled.
+//
+// Usage: node bench/idle-cpu.mjs [--seconds 30] [--settle-s 8] [--screens guide,today,…]
+//          [--build out/release] [--app EXECUTABLE] [--label TEXT]
+//   --app  measures another build of the app (e.g. a copy of an earlier one) with this build's
+//          load probe.
+//   (starts its own desktop session through scripts/with-desktop-session.sh when needed)
+import { cpSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpus, loadavg } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { parseArgs } from 'node:util';
+import { cpuMsOfTree, inDesktopSession, launch, releaseApp, sleep, wallMs } from './app-start.mjs';
+import { table } from './report.mjs';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+const GOALS = { rest: 1.0, timer: 1.5 };
+
+// Each screen: how to reach it from the one before (a JavaScript function body run in the page,
+// which may return a promise), in this order.
+const nav = (tab) => `document.querySelector('.nav-btn[data-tab="${tab}"]').click();`;
+const waitFor = (test, what) =>
+  `return new Promise((resolve, reject) => { const t0 = Date.now(); const look = () => { ` +
+  `if (${test}) resolve(true); else if (Date.now() - t0 > 10000) reject(new Error(${JSON.stringify(what)})); ` +
+  `else setTimeout(look, 50); }; look(); });`;
+const SCREENS = [
+  ['guide', 'welcome guide (first start)', waitFor(`document.querySelector('#guideOverlay.show')`, 'no guide')],
+  [
+    'tour',
+    'tour',
+    `document.querySelector('[data-guide-skip]').click(); ` +
+      waitFor(`document.querySelector('#tourOverlay.show')`, 'no tour'),
+  ],
+  ['today', 'Today', `document.querySelector('#tourSkip')?.click(); ${nav('today')}`],
+  ['check', 'check-in', nav('check')],
+  ['timer', 'focus timer, stopped', nav('timer')],
+  ['timer-running', 'focus timer, running', `document.getElementById('timerStart').click();`],
+  ['read', 'reading', `document.getElementById('timerReset').click(); ${nav('read')}`],
+  ['settings', 'settings', nav('settings')],
+  [
+    'picker',
+    'settings, a picker open',
+    `document.querySelector('#setSchedule .sched-row:nth-child(3) .day-pick-btn').click(); ` +
+      waitFor(`document.querySelector('#dayFloat.show')`, 'no day picker'),
+  ],
+  [
+    'saved',
+    'settings, after Save settings',
+    `document.getElementById('dayFloat').classList.remove('show'); document.getElementById('saveSettings').click();`,
+  ],
+];
+
+function options(argv) {
+  const { values } = parseArgs({
+    args: argv,
+    options: {
+      seconds: { type: 'string', default: '30' },
+      'settle-s': { type: 'string', default: '8' },
+      screens: { type: 'string', default: SCREENS.map(([id]) => id).join(',') },
+      build: { type: 'string', default: path.join(root, 'out/release') },
+      app: { type: 'string', default: '' },
+      label: { type: 'string', default: '' },
+    },
+  });
+  const o = {
+    seconds: Number(values.seconds),
+    settleS: Number(values['settle-s']),
+    screens: new Set(values.screens.split(',')),
+    build: path.resolve(values.build),
+    app: values.app ? path.resolve(values.app) : '',
+    label: values.label,
+  };
+  if (!(o.seconds > 0 && o.settleS >= 0)) throw new Error('--seconds must be above 0, --settle-s at least 0');
+  for (const id of o.screens) {
+    if (!SCREENS.some(([known]) => known === id)) throw new Error(`unknown screen ${id}`);
+  }
+  return o;
+}
+
+// The built page without its script, and a mark the bare window waits for once it is drawn.
+function staticPage() {
+  const dist = path.join(root, 'dist');
+  if (!existsSync(path.join(dist, 'index.html'))) throw new Error('missing dist/index.html: run npm run build:page');
+  const dir = path.join(root, 'out/bench-static-page');
+  rmSync(dir, { recursive: true, force: true });
+  mkdirSync(dir, { recursive: true });
+  cpSync(dist, dir, { recursive: true });
+  const html = readFileSync(path.join(dist, 'index.html'), 'utf8')
+    .replace(/<script\b[^>]*>[\s\S]*?<\/script>/g, '')
+    .replace(
+      '</body>',
+      "<script>requestAnimationFrame(() => requestAnimationFrame(() => performance.mark('qingribu:painted')));</script></body>",
+    );
+  writeFileSync(path.join(dir, 'index.html'), html);
+  return dir;
+}
+
+// Sends one command to the probe and waits for its answer.
+function commander(child) {
+  let count = 0;
+  const waiting = new Map();
+  let buffer = '';
+  child.stdout.on('data', (chunk) => {
+    buffer += chunk;
+    for (const line of buffer.split('\n').slice(0, -1)) {
+      const m = /^js-done (\d+) (ok|error) ?(.*)$/.exec(line);
+      if (!m) continue;
+      const settle = waiting.get(Number(m[1]));
+      waiting.delete(Number(m[1]));
+      if (m[2] === 'ok') settle?.resolve(m[3]);
+      else settle?.reject(new Error(m[3]));
+    }
+    buffer = buffer.slice(buffer.lastIndexOf('\n') + 1);
+  });
+  return (body) =>
+    new Promise((resolve, reject) => {
+      count += 1;
+      waiting.set(count, { resolve, reject });
+      child.stdin.write(body.replace(/\n/g, ' ') + '\n');
+    });
+}
+
+async function cpuOver(pid, seconds) {
+  const load = loadavg()[0];
+  const startCpu = cpuMsOfTree(pid);
+  const startWall = wallMs();
+  await sleep(seconds * 1000);
+  const cpu = cpuMsOfTree(pid) - startCpu;
+  const wall = wallMs() - startWall;
+  return { pct: (cpu / wall) * 100, load, loadAfter: loadavg()[0] };
+}
+
+async function measureBare(o, dir) {
+  const bare = {
+    name: 'bare',
+    command: path.join(o.build, 'bench/bare-window'),
+    args: [dir],
+    env: {},
+    uri: `file://${path.join(dir, 'index.html')}`,
+    // A loaded machine may take long to bring up a first web view.
+    paintTimeoutMs: 180000,
+    profile: [
+      path.join(process.env.XDG_DATA_HOME, 'qingribu-bench-bare'),
+      path.join(process.env.XDG_CACHE_HOME, 'qingribu-bench-bare'),
+    ],
+  };
+  if (!existsSync(bare.command)) throw new Error(`missing ${bare.command}: run scripts/build.sh release`);
+  const run = await launch(bare, { cold: true });
+  try {
+    await sleep(o.settleS * 1000);
+    return await cpuOver(run.child.pid, o.seconds);
+  } finally {
+    await run.stop();
+  }
+}
+
+async function measureApp(o) {
+  const app = releaseApp(o.build, { env: { QINGRIBU_BENCH_COMMANDS: '1' } });
+  if (o.app) app.command = o.app;
+  app.stdin = 'pipe';
+  app.profile = [
+    path.join(process.env.XDG_DATA_HOME, 'com.qingribu.app'),
+    path.join(process.env.XDG_CACHE_HOME, 'com.qingribu.app'),
+  ];
+  app.paintTimeoutMs = 180000;
+  const run = await launch(app, { cold: true });
+  const send = commander(run.child);
+  const results = [];
+  try {
+    for (const [id, name, reach] of SCREENS) {
+      await send(reach);
+      if (!o.screens.has(id)) continue;
+      await sleep(o.settleS * 1000);
+      const figures = await cpuOver(run.child.pid, o.seconds);
+      results.push({ id, name, ...figures });
+      process.stderr.write(`${name}: ${figures.pct.toFixed(2)} %\n`);
+    }
+  } finally {
+    await run.stop();
+  }
+  return results;
+}
+
+async function main() {
+  const o = options(process.argv.slice(2));
+  const dir = staticPage();
+  // A floor that could not be measured (the window did not come up on a loaded machine) is taken
+  // from the other one; without either the run fails.
+  const floorOnce = async (when) => {
+    try {
+      const figures = await measureBare(o, dir);
+      process.stderr.write(`bare window (${when}): ${figures.pct.toFixed(2)} %\n`);
+      return figures;
+    } catch (error) {
+      process.stderr.write(`bare window (${when}) not measured: ${error.message}\n`);
+      return null;
+    }
+  };
+  let floorBefore = await floorOnce('before the app');
+  const screens = await measureApp(o);
+  let floorAfter = await floorOnce('after the app');
+  floorBefore ??= floorAfter;
+  floorAfter ??= floorBefore;
+  if (!floorBefore) throw new Error('the bare window was not measured');
+  const floor = (floorBefore.pct + floorAfter.pct) / 2;
+  const goal = (id) => (id === 'timer-running' ? GOALS.timer : GOALS.rest);
+  const rows = [
+    ['bare window, static page (floor)', `${floorBefore.pct.toFixed(2)} / ${floorAfter.pct.toFixed(2)}`, '', '', `${floorBefore.load.toFixed(1)} / ${floorAfter.load.toFixed(1)}`],
+    ...screens.map((s) => [
+      s.name,
+      s.pct.toFixed(2),
+      floor > 0 ? (s.pct / floor).toFixed(1) : '-',
+      `≤ ${goal(s.id)}${s.pct <= goal(s.id) ? '' : ' ✗'}`,
+      s.load.toFixed(1),
+    ]),
+  ];
+  console.log(
+    `CPU at rest${o.label ? ` (${o.label})` : ''}: the process tree's user + system time over ${o.seconds} s ` +
+      `after ${o.settleS} s to settle, % of one core.\n`,
+  );
+  console.log(table(rows, ['screen', 'CPU %', '× floor', 'goal', 'load 1 min']));
+  console.log(`\n(${cpus().length} cores; load average now ${loadavg().map((l) => l.toFixed(1)).join(' ')})`);
+  const out = path.join(root, 'artifacts', `bench-idle-cpu${o.label ? `-${o.label}` : ''}.json`);
+  mkdirSync(path.dirname(out), { recursive: true });
+  writeFileSync(out, JSON.stringify({ options: { ...o, screens: [...o.screens] }, floorBefore, floorAfter, screens }, null, 2));
+}
+
+inDesktopSession(import.meta.url, main, 'idle-cpu');

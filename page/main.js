@@ -3,6 +3,7 @@
 import { installErrorLogger } from './foundation/error-logger.js';
 import { loadRecords } from './records/persist.js';
 import { wireNavigation } from './shell/views.js';
+import { wireModalFocus } from './shell/modal-focus.js';
 import { toastUnsavedChanges } from './shell/unsaved-toast.js';
 import { registerViews } from './register-views.js';
 import { applyTextTable } from './shell/text-apply.js';
@@ -70,6 +71,7 @@ startPacedTicks(tickClock, { everyMs: CLOCK_TICK_MS, hidden: 'never' });
 // 8. Theme buttons and navigation, each one listener on the whole document.
 wireThemeButtons();
 wireNavigation();
+wireModalFocus();
 
 // 9. Printing of the chosen modules.
 document.getElementById('printModuleBtn')?.addEventListener('click', () => printModules());

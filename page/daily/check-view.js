@@ -17,7 +17,7 @@ function byId(id) {
 function taskListRow(task, day) {
   const id = asText(task.id);
   const done = readEntry(day, id) === true;
-  const box = `<input type="checkbox" data-task="${escapeHtml(id)}"${done ? ' checked' : ''}>`;
+  const box = `<input type="checkbox" data-task="${escapeHtml(id)}" aria-label="${escapeHtml(asText(task.name))}"${done ? ' checked' : ''}>`;
   return `<div class="task${done ? ' done' : ''}">${taskCard(task, box)}</div>`;
 }
 

@@ -21,7 +21,8 @@ function scheduleRow(entry, index, added) {
     `<span class="time">${escapeHtml(asText(entry.time))}</span>` +
     `<span class="txt">${escapeHtml(asText(entry.emoji) || '📌')} ${escapeHtml(content)}</span>` +
     `<span class="type" style="background:${color}22;color:${color}">${escapeHtml(asText(entry.type))}</span>` +
-    `<button type="button" class="add-alarm-btn${added ? ' added' : ''}" data-idx="${index}" title="${title}">` +
+    `<button type="button" class="add-alarm-btn${added ? ' added' : ''}" data-idx="${index}" title="${title}"` +
+    ` aria-label="${title}：${escapeHtml(bellTime(entry.time) ?? '')} ${escapeHtml(content)}">` +
     `${added ? '✓' : '🔔'}</button></div>`
   );
 }

@@ -13,6 +13,7 @@ export function applyTheme(id) {
   storeTheme(theme.id);
   for (const button of document.querySelectorAll('.theme-btn')) {
     button.classList.toggle('active', button.dataset.theme === theme.id);
+    button.setAttribute('aria-pressed', String(button.dataset.theme === theme.id));
   }
   const header = document.querySelector('header');
   if (header) header.style.background = `linear-gradient(135deg,${theme.grad})`;
@@ -31,7 +32,8 @@ export function renderThemeButtons() {
       const active = theme.id === current ? ' active' : '';
       return (
         `<button type="button" class="theme-btn${active}" data-theme="${escapeHtml(theme.id)}"` +
-        ` style="background:${escapeHtml(theme.accent)}" title="${escapeHtml(theme.label)}"></button>`
+        ` style="background:${escapeHtml(theme.accent)}" title="${escapeHtml(theme.label)}"` +
+        ` aria-label="主题：${escapeHtml(theme.label)}" aria-pressed="${theme.id === current}"></button>`
       );
     })
     .join('');

@@ -1,5 +1,6 @@
 // Shows and hides the welcome guide and its steps. The step shown is the guide's only state.
 import { asText } from '../foundation/record-values.js';
+import { focusInto, holdFocus, releaseFocus } from '../shell/modal-focus.js';
 import { GUIDE_FIELD_IDS, guideDotState } from './guide-steps.js';
 
 let currentStep = 1;
@@ -26,6 +27,8 @@ export function showGuideStep(step) {
   }
   // A step taller than a low window starts at its top, not where the last step was scrolled to.
   guide.scrollTop = 0;
+  // The button that was pressed is hidden with its step: focus goes on to the new step.
+  if (guide.classList.contains('show')) focusInto(guide.querySelector('.guide-step.active') ?? guide);
 }
 
 // `profile` fills the fields (a guide opened again starts from what is stored); `keepOffered`
@@ -38,18 +41,26 @@ export function openGuide({ profile = null, keepOffered = false } = {}) {
   }
   const keep = guide?.querySelector('.demo-card[data-demo="keep"]');
   if (keep) keep.hidden = !keepOffered;
-  for (const card of guide?.querySelectorAll('.demo-card') ?? []) card.classList.toggle('selected', keepOffered && card === keep);
+  for (const card of guide?.querySelectorAll('.demo-card') ?? []) markDemoCard(card, keepOffered && card === keep);
   showGuideStep(1);
   guide?.classList.add('show');
+  holdFocus(guide, guide?.querySelector('.guide-step.active [data-guide-next]'));
 }
 
 export function hideGuide() {
-  overlay()?.classList.remove('show');
+  const guide = overlay();
+  guide?.classList.remove('show');
+  releaseFocus(guide);
+}
+
+function markDemoCard(card, selected) {
+  card.classList.toggle('selected', selected);
+  card.setAttribute('aria-pressed', String(selected));
 }
 
 export function chooseDemoCard(card) {
-  for (const other of overlay()?.querySelectorAll('.demo-card') ?? []) other.classList.remove('selected');
-  card.classList.add('selected');
+  for (const other of overlay()?.querySelectorAll('.demo-card') ?? []) markDemoCard(other, false);
+  markDemoCard(card, true);
 }
 
 // The chosen card's plan, or null when none is chosen.

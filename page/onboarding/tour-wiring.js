@@ -1,6 +1,6 @@
 // The tour panel's two buttons, the profile card's "功能引导", and a refit when the window
 // changes size during the tour.
-import { endTour, nextTourStop, refitTour, startTour } from './tour.js';
+import { endTour, isTourRunning, nextTourStop, refitTour, startTour } from './tour.js';
 
 export function wireTour() {
   document.getElementById('tourOverlay')?.addEventListener('click', (event) => {
@@ -9,5 +9,9 @@ export function wireTour() {
     else if (button?.id === 'tourSkip') endTour();
   });
   document.getElementById('tourBtn')?.addEventListener('click', () => startTour());
+  // Escape leaves the tour as its skip button does.
+  document.addEventListener('keydown', (event) => {
+    if (event.key === 'Escape' && isTourRunning()) endTour();
+  });
   window.addEventListener('resize', refitTour);
 }

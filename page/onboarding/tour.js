@@ -1,6 +1,7 @@
 // The feature tour: the settings tab under a dimming layer, one heading lifted above it, and the
 // panel at the bottom. In memory only: the current stop and the one heading lifted.
 import { getTextTable } from '../foundation/text-table.js';
+import { holdFocus, releaseFocus } from '../shell/modal-focus.js';
 import { switchTab } from '../shell/views.js';
 import { isLastStop, tourStopView } from './tour-stops.js';
 
@@ -48,7 +49,8 @@ function lift(selector) {
   heading.style.zIndex = LIFTED_Z;
   heading.classList.add('tour-focus');
   lifted = heading;
-  heading.scrollIntoView?.({ block: 'center', behavior: 'smooth' });
+  const still = window.matchMedia?.('(prefers-reduced-motion: reduce)').matches;
+  heading.scrollIntoView?.({ block: 'center', behavior: still ? 'auto' : 'smooth' });
 }
 
 export function showTourStop(index) {
@@ -71,6 +73,7 @@ export function showTourStop(index) {
 
 function hideTour() {
   byId('tourOverlay')?.classList.remove('show');
+  releaseFocus(byId('tourOverlay'));
   byId('tourMask')?.classList.remove('show');
   putBack();
   releaseRoom();
@@ -87,6 +90,7 @@ export function startTour() {
   // Shown before the first stop is drawn, so its height is known when the heading is scrolled.
   byId('tourOverlay')?.classList.add('show');
   showTourStop(0);
+  holdFocus(byId('tourOverlay'), byId('tourNext'));
 }
 
 export function nextTourStop() {

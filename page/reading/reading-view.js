@@ -85,7 +85,7 @@ function logRow(entry, position, plans) {
     `<span class="rl-date">${escapeHtml(asText(entry.date).slice(5))}</span>` +
     `<span class="rl-book">${escapeHtml(book.name)}</span>` +
     `<span class="rl-amt">+${escapeHtml(amountText(entry))}${book.unit}</span>` +
-    `<button type="button" class="del" data-logidx="${position}">✕</button></div>`
+    `<button type="button" class="del" data-logidx="${position}" aria-label="删除这条记录">✕</button></div>`
   );
 }
 

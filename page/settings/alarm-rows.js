@@ -20,11 +20,11 @@ export function alarmRowHtml(alarm, index) {
   const repeat = repeatChoice(record.repeat);
   return (
     `<div class="set-row alarm-row" data-idx="${index}">` +
-    `<label class="alarm-on" title="启用"><input type="checkbox" data-afield="enabled" data-idx="${index}"${record.enabled === false ? '' : ' checked'}></label>` +
-    `<input type="text" class="alarm-content" data-afield="content" placeholder="提醒内容" value="${escapeHtml(asText(record.content))}">` +
-    `<input type="text" class="alarm-time" data-afield="time" placeholder="时间" readonly value="${escapeHtml(asText(record.time))}">` +
-    `<button type="button" class="alarm-repeat-btn" data-role="arepeat" data-idx="${index}" title="${escapeHtml(repeat.label)}">${repeat.emoji}</button>` +
-    `<button type="button" class="del" data-del="alarm" data-idx="${index}">✕</button>` +
+    `<label class="alarm-on" title="启用"><input type="checkbox" data-afield="enabled" data-idx="${index}" aria-label="启用"${record.enabled === false ? '' : ' checked'}></label>` +
+    `<input type="text" class="alarm-content" data-afield="content" placeholder="提醒内容" aria-label="提醒内容" value="${escapeHtml(asText(record.content))}">` +
+    `<input type="text" class="alarm-time" data-afield="time" placeholder="时间" aria-label="时间" aria-haspopup="true" readonly value="${escapeHtml(asText(record.time))}">` +
+    `<button type="button" class="alarm-repeat-btn" data-role="arepeat" data-idx="${index}" title="${escapeHtml(repeat.label)}" aria-haspopup="true" aria-label="重复：${escapeHtml(repeat.label)}">${repeat.emoji}</button>` +
+    `<button type="button" class="del" data-del="alarm" data-idx="${index}" aria-label="删除这个提醒">✕</button>` +
     '</div>'
   );
 }

@@ -2,8 +2,8 @@
 import { textRowHtml } from './text-row.js';
 
 const FIELDS = [
-  { attr: 'data-mfield', name: 'date', type: 'date', style: 'width:140px' },
-  { attr: 'data-mfield', name: 'name', placeholder: '目标名称' },
+  { attr: 'data-mfield', name: 'date', type: 'date', label: '日期', style: 'width:140px' },
+  { attr: 'data-mfield', name: 'name', placeholder: '目标名称', label: '目标名称' },
 ];
 
 export function milestoneRowsHtml(milestones) {

@@ -21,16 +21,16 @@ function modeOptions(mode) {
 export function readingPlanRowHtml(plan, index) {
   const record = isRecord(plan) ? plan : {};
   const amount = (field, placeholder) =>
-    `<input type="text" inputmode="numeric" class="rp-num" data-rfield="${field}" placeholder="${placeholder}" value="${escapeHtml(amountText(record[field]))}">`;
+    `<input type="text" inputmode="numeric" class="rp-num" data-rfield="${field}" placeholder="${placeholder}" aria-label="${placeholder}" value="${escapeHtml(amountText(record[field]))}">`;
   return (
     `<div class="rp-row" data-idx="${index}">` +
-    `<input type="text" class="rp-name" data-rfield="name" placeholder="书名" value="${escapeHtml(asText(record.name))}">` +
-    `<select class="rp-mode" data-rfield="mode">${modeOptions(record.mode)}</select>` +
+    `<input type="text" class="rp-name" data-rfield="name" placeholder="书名" aria-label="书名" value="${escapeHtml(asText(record.name))}">` +
+    `<select class="rp-mode" data-rfield="mode" aria-label="计量方式">${modeOptions(record.mode)}</select>` +
     amount('daily', '日量（如：30）') +
     amount('total', '总量（如：300）') +
     '<span class="rp-date-label"><span class="rp-ic">🚩</span>起始日</span>' +
-    `<input type="date" class="rp-date" data-rfield="startDate" value="${escapeHtml(asText(record.startDate))}">` +
-    `<button type="button" class="del" data-del="readingplan" data-idx="${index}">✕</button>` +
+    `<input type="date" class="rp-date" data-rfield="startDate" aria-label="起始日" value="${escapeHtml(asText(record.startDate))}">` +
+    `<button type="button" class="del" data-del="readingplan" data-idx="${index}" aria-label="删除这本书">✕</button>` +
     '</div>'
   );
 }

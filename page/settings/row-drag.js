@@ -5,6 +5,7 @@
 import { dropSide, edgeScrollStep, passedThreshold } from './drop-position.js';
 import { rebuildScheduleFromDOM } from './rebuild-schedule.js';
 import { redrawSettings } from './settings-redraw.js';
+import { announce } from '../shell/announce.js';
 
 const idle = () => ({ row: null, started: false, press: null, last: null, pointerId: null, doc: null, frame: 0 });
 let drag = idle();
@@ -107,6 +108,35 @@ function onPress(event) {
   listen(doc.defaultView, true);
 }
 
+// Without a pointer: Alt+↑ or Alt+↓ on a row's handle moves the row one place, through the same
+// page-order-to-draft step as a drag. The handle keeps focus and the new place is announced.
+export function moveRowByKey(handle, step) {
+  const doc = handle.ownerDocument;
+  const row = handle.closest('.sched-row');
+  const neighbour = step < 0 ? row.previousElementSibling : row.nextElementSibling;
+  if (!neighbour?.matches('.sched-row')) return false;
+  if (step < 0) neighbour.before(row);
+  else neighbour.after(row);
+  const rows = [...doc.querySelectorAll('#setSchedule .sched-row')];
+  const position = rows.indexOf(row);
+  rebuildScheduleFromDOM(doc);
+  redrawSettings(doc);
+  doc.querySelectorAll('#setSchedule .sched-row .drag')[position]?.focus();
+  announce(`已移到第 ${position + 1} 项，共 ${rows.length} 项`, doc);
+  return true;
+}
+
+function onKey(event) {
+  const handle = event.target?.closest?.('#setSchedule .sched-row .drag');
+  if (!handle || !event.altKey || event.ctrlKey || event.metaKey) return;
+  const step = { ArrowUp: -1, ArrowDown: 1 }[event.key];
+  if (!step) return;
+  event.preventDefault();
+  if (drag.row) return;
+  moveRowByKey(handle, step);
+}
+
 export function wireRowDrag(doc = document) {
   doc.addEventListener('pointerdown', onPress);
+  doc.addEventListener('keydown', onKey);
 }

@@ -10,7 +10,7 @@ function categoryButtons(type) {
       const on = id === type;
       const style = on ? `background:${color};border-color:${color};color:#fff;font-weight:600;` : '';
       return (
-        `<button type="button" class="cat-pick-btn${on ? ' on' : ''}" data-cat="${escapeHtml(id)}" ` +
+        `<button type="button" class="cat-pick-btn${on ? ' on' : ''}" data-cat="${escapeHtml(id)}" aria-pressed="${on}" ` +
         `style="${style}">${escapeHtml(label)}</button>`
       );
     })
@@ -23,13 +23,14 @@ export function scheduleRowHtml(entry, index) {
   const emoji = asText(record.emoji) || '📌';
   return (
     `<div class="set-row sched-row" data-idx="${index}">` +
-    '<span class="drag" title="按住 ☰ 拖动排序">☰</span>' +
-    `<button type="button" class="icon-pick" data-role="icon" title="鼠标移到这里选图标">${escapeHtml(emoji)}</button>` +
-    `<button type="button" class="day-pick-btn" data-role="day" title="${escapeHtml(day)}">${dayEmoji(day)}</button>` +
-    `<input type="text" class="s-time" data-sfield="time" data-idx="${index}" placeholder="时间" value="${escapeHtml(asText(record.time))}">` +
-    `<input type="text" class="s-content" data-sfield="content" data-idx="${index}" placeholder="内容" value="${escapeHtml(asText(record.content))}">` +
-    `<div class="cat-pick">${categoryButtons(asText(record.type))}</div>` +
-    `<button type="button" class="del" data-del="sched" data-idx="${index}">✕</button>` +
+    // The handle takes focus, so Alt+↑/↓ on it moves the row without a pointer.
+    '<span class="drag" title="按住 ☰ 拖动排序" role="button" tabindex="0" aria-label="排序：按 Alt+↑ 或 Alt+↓ 移动">☰</span>' +
+    `<button type="button" class="icon-pick" data-role="icon" title="鼠标移到这里选图标" aria-haspopup="true" aria-label="图标：${escapeHtml(emoji)}">${escapeHtml(emoji)}</button>` +
+    `<button type="button" class="day-pick-btn" data-role="day" title="${escapeHtml(day)}" aria-haspopup="true" aria-label="哪天：${escapeHtml(day)}">${dayEmoji(day)}</button>` +
+    `<input type="text" class="s-time" data-sfield="time" data-idx="${index}" placeholder="时间" aria-label="时间" value="${escapeHtml(asText(record.time))}">` +
+    `<input type="text" class="s-content" data-sfield="content" data-idx="${index}" placeholder="内容" aria-label="内容" value="${escapeHtml(asText(record.content))}">` +
+    `<div class="cat-pick" role="group" aria-label="类别">${categoryButtons(asText(record.type))}</div>` +
+    `<button type="button" class="del" data-del="sched" data-idx="${index}" aria-label="删除这一项">✕</button>` +
     '</div>'
   );
 }

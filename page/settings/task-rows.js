@@ -2,8 +2,8 @@
 import { textRowHtml } from './text-row.js';
 
 const FIELDS = [
-  { attr: 'data-tfield', name: 'name', placeholder: '任务名' },
-  { attr: 'data-tfield', name: 'target', placeholder: '目标，如 1页' },
+  { attr: 'data-tfield', name: 'name', placeholder: '任务名', label: '任务名' },
+  { attr: 'data-tfield', name: 'target', placeholder: '目标，如 1页', label: '目标' },
 ];
 
 export function taskRowsHtml(tasks) {

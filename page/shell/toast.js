@@ -1,4 +1,7 @@
-// A short message that fades in at the bottom of the window and goes away by itself.
+// A short message that fades in at the bottom of the window and goes away by itself; a screen
+// reader speaks it through the page's live region.
+import { announce } from './announce.js';
+
 const DEFAULT_DURATION_MS = 1600;
 const FADE_MS = 250;
 
@@ -22,7 +25,9 @@ export function showToast(text, duration) {
   const toast = document.createElement('div');
   toast.textContent = String(text ?? '');
   Object.assign(toast.style, TOAST_STYLE);
+  toast.setAttribute('aria-hidden', 'true');
   document.body.appendChild(toast);
+  announce(toast.textContent);
   requestAnimationFrame(() => {
     toast.style.opacity = '1';
   });

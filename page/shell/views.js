@@ -43,14 +43,32 @@ export function redrawAll() {
   redrawHeader();
 }
 
-// Shows the tab and its button, and draws the opened tab (or keeps a drawing still current).
+// Shows the tab and its button, and draws the opened tab (or keeps a drawing still current). The
+// buttons form a tab list: only the selected one is in the Tab order, the others are reached with
+// the arrow keys.
 export function switchTab(id) {
   for (const element of document.querySelectorAll('.tab-panel, .nav-btn')) element.classList.remove('active');
   document.getElementById('tab-' + id)?.classList.add('active');
   for (const button of document.querySelectorAll('.nav-btn')) {
-    if (button.dataset.tab === id) button.classList.add('active');
+    const selected = button.dataset.tab === id;
+    button.classList.toggle('active', selected);
+    button.setAttribute('aria-selected', String(selected));
+    button.tabIndex = selected ? 0 : -1;
   }
   openers.get(id)?.();
+}
+
+// Arrow keys (either axis: the bar lies along the bottom, the rail down the side), Home and End
+// move to another tab and open it.
+const TAB_KEYS = { ArrowLeft: -1, ArrowUp: -1, ArrowRight: 1, ArrowDown: 1 };
+
+function tabAfterKey(button, key) {
+  const buttons = [...document.querySelectorAll('.nav-btn')];
+  const at = buttons.indexOf(button);
+  if (key === 'Home') return buttons[0];
+  if (key === 'End') return buttons.at(-1);
+  if (!(key in TAB_KEYS)) return null;
+  return buttons[(at + TAB_KEYS[key] + buttons.length) % buttons.length];
 }
 
 // A click anywhere inside a navigation button opens that button's tab.
@@ -58,6 +76,15 @@ export function wireNavigation() {
   document.addEventListener('click', (event) => {
     const button = event.target?.closest?.('.nav-btn');
     if (button) switchTab(button.dataset.tab);
+  });
+  document.addEventListener('keydown', (event) => {
+    const button = event.target?.closest?.('.nav-btn');
+    if (!button || event.altKey || event.ctrlKey || event.metaKey) return;
+    const next = tabAfterKey(button, event.key);
+    if (!next) return;
+    event.preventDefault();
+    switchTab(next.dataset.tab);
+    next.focus();
   });
 }
 

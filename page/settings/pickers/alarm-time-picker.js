@@ -5,6 +5,7 @@ import { asText } from '../../foundation/record-values.js';
 import { boundIndex, draftEntry } from '../bound-entry.js';
 import { alarmTimePanel } from './panels.js';
 import { wireFieldPicker, writeOwnerField } from './picker-wiring.js';
+import { isOpenKey, wirePanelKeys } from './picker-keys.js';
 
 const FIELDS = '#setAlarms .alarm-time';
 const EMPTY_ALERT = '请选择时间';
@@ -40,4 +41,26 @@ export function confirmAlarmTime(doc = document) {
 
 export function wireAlarmTimePicker(doc = document) {
   wireFieldPicker(doc, alarmTimePanel, { fields: FIELDS, ok: '.at-ok', open: openAlarmTimePicker, confirm: confirmAlarmTime });
+  // Keyboard: Enter or Space on the read-only field opens, Enter in the panel confirms, Escape
+  // closes; focus goes back to the field either way.
+  doc.addEventListener('keydown', (event) => {
+    const field = event.target?.closest?.(FIELDS);
+    if (!field || !isOpenKey(event)) return;
+    event.preventDefault();
+    openAlarmTimePicker(field);
+  });
+  const fieldOf = (owner) => (owner === null ? null : doc.querySelector(`#setAlarms .alarm-row[data-idx="${owner}"] .alarm-time`));
+  wirePanelKeys(alarmTimePanel, {
+    onEscape: () => {
+      const field = fieldOf(alarmTimePanel.owner);
+      alarmTimePanel.close();
+      field?.focus();
+    },
+  });
+  alarmTimePanel.element.addEventListener('keydown', (event) => {
+    if (event.key !== 'Enter' || !event.target?.matches?.('input')) return;
+    event.preventDefault();
+    const field = fieldOf(alarmTimePanel.owner);
+    if (confirmAlarmTime(doc)) field?.focus();
+  });
 }

@@ -7,10 +7,14 @@
 //   'toggle' (a click or tap opens, or closes when open for the same row),
 //   collectFirst: typed row fields reach the draft before the panel reads it,
 //   hoverCloses: leaving the button, not only the panel, starts the closing delay.
+// From the keyboard every one of them works alike: Enter or Space on the button opens the panel
+// with focus on the current option, the arrow keys move, Enter chooses, Escape closes; focus then
+// returns to the row's button.
 import { boundIndex, draftEntry } from '../bound-entry.js';
 import { collectSettingsRows } from '../collect-rows.js';
 import { redrawSettings, startStructuralEdit } from '../settings-redraw.js';
 import { clickedOption, closeOnClickOutside, closeWhenPanelLeft, onButtonEnter, onButtonLeave } from './picker-wiring.js';
+import { focusOption, isOpenKey, wirePanelKeys } from './picker-keys.js';
 import { lastPressWasTouch } from './pointer-kind.js';
 
 export function choicePicker({ panel, buttons, list, row, field, option, value, html, click, collectFirst = false, hoverCloses = false }) {
@@ -24,12 +28,37 @@ export function choicePicker({ panel, buttons, list, row, field, option, value, 
     panel.open(button, html(draftEntry(list, owner) ?? {}), owner);
   }
 
+  // The button of the row bound to `owner`, found anew: a redraw replaces the rows.
+  function buttonOf(owner, doc) {
+    return [...doc.querySelectorAll(buttons)].find((button) => ownerOf(button) === owner) ?? null;
+  }
+
   function choose(chosen, doc = document) {
     startStructuralEdit(doc);
-    const entry = draftEntry(list, panel.owner);
+    const owner = panel.owner;
+    const hadFocus = panel.contains(doc.activeElement);
+    const entry = draftEntry(list, owner);
     if (entry) entry[field] = chosen;
     panel.close();
     redrawSettings(doc);
+    if (hadFocus) buttonOf(owner, doc)?.focus();
+  }
+
+  function closeToButton(doc) {
+    const owner = panel.owner;
+    panel.close();
+    if (owner !== null) buttonOf(owner, doc)?.focus();
+  }
+
+  function onButtonKey(event, doc) {
+    const button = event.target?.closest?.(buttons);
+    if (!button || !isOpenKey(event)) return;
+    // Taken before the browser turns the key into a click, which would toggle or do nothing.
+    event.preventDefault();
+    if (collectFirst) collectSettingsRows(doc);
+    open(button);
+    openedByTouch = false;
+    focusOption(panel, option);
   }
 
   function onButtonClick(button, doc) {
@@ -63,6 +92,8 @@ export function choicePicker({ panel, buttons, list, row, field, option, value, 
       if (picked) choose(picked.dataset[value], doc);
     });
     closeOnClickOutside(doc, panel, buttons, () => click !== 'toggle' || openedByTouch);
+    doc.addEventListener('keydown', (event) => onButtonKey(event, doc));
+    wirePanelKeys(panel, { option, onEscape: () => closeToButton(doc) });
   }
 
   return { open, choose, wire };

@@ -69,7 +69,7 @@ MainWindow open_main_window(const MainWindowParts& parts) {
   watch_startup(view, parts.fatal);
   keep_on_app_origin(view, *parts.opener);
   show_script_dialogs_natively(view, GTK_WINDOW(window));
-  prevent_zoom(GTK_WINDOW(window), view);
+  set_up_zoom(GTK_WINDOW(window), view);
 #ifdef QINGRIBU_TEST_BUILD
   print_to_file_when_asked(view);
 #endif

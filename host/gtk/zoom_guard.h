@@ -1,4 +1,5 @@
-// The page is laid out for its own sizes: no zoom by keyboard, Ctrl+wheel or pinch.
+// The window's zoom: it follows the desktop's text-scaling factor and the user's Ctrl+plus,
+// Ctrl+minus and Ctrl+0; an accidental pinch or Ctrl+wheel does not zoom.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -6,6 +7,6 @@
 
 namespace qingribu {
 
-void prevent_zoom(GtkWindow* window, WebKitWebView* view);
+void set_up_zoom(GtkWindow* window, WebKitWebView* view);
 
 }  // namespace qingribu

@@ -20,8 +20,15 @@ let session;
 before(async () => { session = await startBrowserSession(); });
 after(() => session?.close());
 
-async function openAt(width, height, storage) {
-  const page = await session.openPage({ width, height, storage });
+// zoom: the page zoomed as a browser or the desktop window zooms it (Ctrl+plus, the desktop's
+// larger text): a layout viewport `zoom` times narrower, drawn at `zoom` device pixels per px.
+async function openAt(width, height, storage, zoom = 1) {
+  const page = await session.openPage({
+    width: Math.round(width / zoom),
+    height: Math.round(height / zoom),
+    storage,
+    contextOptions: { deviceScaleFactor: zoom },
+  });
   await page.clock.install({ time: SATURDAY_9AM });
   await page.reload();
   await page.waitForSelector('#themeBtns .theme-btn');
@@ -54,6 +61,28 @@ describe('every text fits its card', () => {
         assert.deepEqual(faults, []);
         assert.deepEqual(page.errors.map(String), []);
       });
+    }
+  }
+});
+
+describe('every text fits its card with larger text', () => {
+  for (const zoom of [1.25, 1.5]) {
+    for (const [fixture, storage] of Object.entries(FIXTURES)) {
+      for (const [width, height] of [[1024, 720], [360, 480]]) {
+        const size = `${width}x${height}`;
+        test(`${fixture} records at ${zoom * 100} % in a ${width}×${height} window: every tab`, async () => {
+          const page = await openAt(width, height, storage, zoom);
+          const faults = [];
+          for (const tab of TABS) {
+            await page.click(`.nav-btn[data-tab="${tab}"]`);
+            for (const fault of await page.evaluate(findOverflows, { boxes: SCREEN_BOXES })) faults.push(`${tab}: ${fault}`);
+            for (const fault of await page.evaluate(findOverlaps, '.wd-cell')) faults.push(`${tab}: ${fault}`);
+            await page.screenshot({ path: screenshotPath(`fit-${fixture}-${tab}-${size}-${zoom * 100}`), fullPage: true });
+          }
+          assert.deepEqual(faults, []);
+          assert.deepEqual(page.errors.map(String), []);
+        });
+      }
     }
   }
 });

@@ -98,7 +98,7 @@ test('odd records never break the arithmetic', () => {
 });
 
 test('category colours come from the table, anything else takes the fallback', () => {
-  const cases = [['学习', '#2563eb'], ['运动', '#059669'], ['娱乐', '#06b6d4'], ['休息', '#7c3aed'],
+  const cases = [['学习', '#1d4ed8'], ['运动', '#065f46'], ['娱乐', '#155e75'], ['休息', '#6d28d9'],
     ['', '#94a3b8'], [undefined, '#94a3b8'], ['画画', '#94a3b8'], [5, '#94a3b8']];
   for (const [id, colour] of cases) assert.equal(categoryColor(id), colour, String(id));
 });
@@ -127,10 +127,10 @@ test('categorySummary: segments only above 0 %, a chip for every category', () =
   box.innerHTML = categorySummary([{ time: '08:00-09:00', type: '学习' }, { time: '09:00-12:00', type: '休息' }]);
   const segs = [...box.querySelectorAll('.cat-summary > .cat-bar > .cat-seg')];
   assert.deepEqual(segs.map((s) => [s.style.width, s.title]), [['25%', '学习 25%'], ['75%', '休息 75%']]);
-  assert.equal(segs[0].style.backgroundColor, 'rgb(37, 99, 235)');
+  assert.equal(segs[0].style.backgroundColor, 'rgb(29, 78, 216)');
   const chips = [...box.querySelectorAll('.cat-legend > .cat-chip')];
   assert.deepEqual(chips.map((c) => c.textContent), ['学习 25%', '运动 0%', '娱乐 0%', '休息 75%']);
-  assert.equal(chips[3].querySelector('i.cat-chip-dot').style.backgroundColor, 'rgb(124, 58, 237)');
+  assert.equal(chips[3].querySelector('i.cat-chip-dot').style.backgroundColor, 'rgb(109, 40, 217)');
 
   box.innerHTML = categorySummary([{ time: '21:00', type: '学习' }]);
   assert.equal(box.querySelectorAll('.cat-seg').length, 0);

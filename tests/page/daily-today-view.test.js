@@ -83,8 +83,8 @@ test('row mark-up: time, emoji or pin, escaped content, category colours, bell',
   assert.equal(swim.txt, '🏊 <b>游泳</b> & "跳绳"');
   assert.equal(sleep.txt, '📌 睡觉');
   const row = byId('todaySchedule').querySelector('.slot');
-  assert.equal(row.getAttribute('style'), 'border-left:4px solid #7c3aed');
-  assert.match(row.querySelector('.type').getAttribute('style'), /background:#7c3aed22;color:#7c3aed/);
+  assert.equal(row.getAttribute('style'), 'border-left:4px solid #6d28d9');
+  assert.match(row.querySelector('.type').getAttribute('style'), /background:#6d28d922;color:#6d28d9/);
   // A type outside the table takes the fallback colour.
   assert.equal(byId('todaySchedule').querySelectorAll('.slot')[2].getAttribute('style'), 'border-left:4px solid #94a3b8');
 });

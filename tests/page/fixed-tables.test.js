@@ -39,14 +39,15 @@ test('preset schedule has one single-moment row and no day filters', () => {
 
 test('theme properties follow the mapping order with fallbacks for missing fields', () => {
   const [warm] = themes;
-  const { grad2, catPlay, ...lacking } = warm;
+  const { grad2, catPlay, onAccent, ...lacking } = warm;
   const props = themeProperties(lacking);
   assert.deepEqual(props.map(([name]) => name), [
     '--bg', '--card-bg', '--text', '--accent', '--grad', '--grad2', '--accent2', '--accent-bg',
-    '--accent-deep', '--border', '--muted', '--hover', '--cat-play',
+    '--accent-deep', '--border', '--muted', '--hover', '--cat-play', '--on-accent',
   ]);
   assert.deepEqual(props[5], ['--grad2', 'rgba(0,0,0,.2)']);
   assert.deepEqual(props[12], ['--cat-play', '#f59e0b']);
+  assert.deepEqual(props[13], ['--on-accent', '#3b2506']);
   assert.deepEqual(themeProperties(themes[1])[1], ['--card-bg', '#e0f2fe']);
 });
 

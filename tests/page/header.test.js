@@ -63,8 +63,8 @@ test('badges: one per category in table order, missing shares read 0, colours at
   renderCategoryBadges();
   const badges = [...document.querySelectorAll('#catBadges span.cat-badge')];
   assert.deepEqual(badgeTexts(), ['学习25%', '运动0%', '娱乐0%', '休息0%']);
-  assert.equal(badges[0].getAttribute('style'), 'background:#2563eb33;color:#fff;border:1px solid #2563eb80');
-  assert.equal(badges[3].getAttribute('style'), 'background:#7c3aed33;color:#fff;border:1px solid #7c3aed80');
+  assert.equal(badges[0].getAttribute('style'), 'background:#1d4ed833;color:#fff;border:1px solid #1d4ed880');
+  assert.equal(badges[3].getAttribute('style'), 'background:#6d28d933;color:#fff;border:1px solid #6d28d980');
 });
 
 test('while a draft exists the header shows its profile and schedule', () => {

@@ -55,7 +55,7 @@ test('rows are drawn from the draft as their tables say', () => {
     { idx: '2', icon: '📌', day: ['📅', '周末'], time: '21:00', on: null },
   ]);
   const chosen = $('#setSchedule .sched-row .cat-pick-btn.on');
-  assert.equal(chosen.getAttribute('style'), 'background:#7c3aed;border-color:#7c3aed;color:#fff;font-weight:600;');
+  assert.equal(chosen.getAttribute('style'), 'background:#6d28d9;border-color:#6d28d9;color:#fff;font-weight:600;');
   assert.deepEqual($$('#setSchedule .sched-row:first-child .cat-pick-btn').map((b) => b.textContent), ['学习', '运动', '娱乐', '休息']);
   assert.equal($('#setSchedule .sched-row:first-child .cat-pick-btn:not(.on)').getAttribute('style'), '');
 

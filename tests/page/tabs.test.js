@@ -19,7 +19,7 @@ beforeEach(() => {
   discardDraft();
 });
 
-const marked = () => [...document.querySelectorAll('.tab-panel.active, .nav-btn.active')].map((e) => e.id || `nav:${e.dataset.tab}`).sort();
+const marked = () => [...document.querySelectorAll('.tab-panel.active, .nav-btn.active')].map((e) => e.id).sort();
 
 test('a click inside a navigation button shows exactly its tab and redraws it', async (t) => {
   assert.deepEqual(tabIds(), TABS);
@@ -27,7 +27,7 @@ test('a click inside a navigation button shows exactly its tab and redraws it', 
     await t.test(id, () => {
       calls.length = 0;
       document.querySelector(`.nav-btn[data-tab="${id}"] .n-label`).click();
-      assert.deepEqual(marked(), [`nav:${id}`, `tab-${id}`].sort());
+      assert.deepEqual(marked(), [`nav-${id}`, `tab-${id}`].sort());
       assert.deepEqual(calls, [id]);
     });
   }

@@ -17,7 +17,7 @@ test('theme buttons: one per theme, none marked without a stored theme', () => {
   const buttons = [...document.querySelectorAll('#themeBtns > button.theme-btn')];
   assert.deepEqual(buttons.map((b) => [b.dataset.theme, b.title, b.getAttribute('style'), b.textContent]), [
     ['warm', '温暖', 'background:#f59e0b', ''],
-    ['cool', '凉爽', 'background:#0ea5e9', ''],
+    ['cool', '凉爽', 'background:#0369a1', ''],
     ['hi', '高亮', 'background:#facc15', ''],
   ]);
   assert.deepEqual(activeButtons(), []);
@@ -31,10 +31,10 @@ test('clicking a theme button recolours the page, marks it and stores it as a JS
   wireThemeButtons();
   document.querySelector('[data-theme="cool"]').click();
   const expected = {
-    '--bg': '#f0f9ff', '--card-bg': '#e0f2fe', '--text': '#0c4a6e', '--accent': '#0ea5e9',
+    '--bg': '#f0f9ff', '--card-bg': '#e0f2fe', '--text': '#0c4a6e', '--accent': '#0369a1',
     '--grad': '#38bdf8,#6366f1', '--grad2': 'rgba(14,165,233,.35)', '--accent2': '#38bdf8',
-    '--accent-bg': '#dbeafe', '--accent-deep': '#075985', '--border': '#bae6fd', '--muted': '#64748b',
-    '--hover': '#e8f6ff', '--cat-play': '#06b6d4',
+    '--accent-bg': '#dbeafe', '--accent-deep': '#075985', '--border': '#bae6fd', '--muted': '#475569',
+    '--hover': '#e8f6ff', '--cat-play': '#0e7490', '--on-accent': '#ffffff',
   };
   for (const [name, value] of Object.entries(expected)) assert.equal(rootProperty(name), value, name);
   assert.equal(localStorage.getItem('undefined'), '"cool"');

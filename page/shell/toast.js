@@ -1,7 +1,5 @@
-// A short message that fades in at the bottom of the window and goes away by itself; a screen
-// reader speaks it through the page's live region.
-import { announce } from './announce.js';
-
+// A short message that fades in at the bottom of the window and goes away by itself. It is a
+// polite live region of its own, so a screen reader speaks it once, where it appears.
 const DEFAULT_DURATION_MS = 1600;
 const FADE_MS = 250;
 
@@ -25,9 +23,10 @@ export function showToast(text, duration) {
   const toast = document.createElement('div');
   toast.textContent = String(text ?? '');
   Object.assign(toast.style, TOAST_STYLE);
-  toast.setAttribute('aria-hidden', 'true');
+  toast.setAttribute('role', 'status');
+  toast.setAttribute('aria-live', 'polite');
+  toast.setAttribute('aria-atomic', 'true');
   document.body.appendChild(toast);
-  announce(toast.textContent);
   requestAnimationFrame(() => {
     toast.style.opacity = '1';
   });

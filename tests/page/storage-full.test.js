@@ -37,8 +37,7 @@ function fillStorage() {
 
 // Stores a member as it is in memory.
 const storeAgain = (member) => update(member, () => {});
-// The toasts on screen; the screen reader's live region repeats the text and is not one of them.
-const notices = () => [...document.body.children].filter((el) => el.id !== 'liveAnnouncer' && el.textContent === UNSAVED_MESSAGE);
+const notices = () => [...document.body.children].filter((el) => el.textContent === UNSAVED_MESSAGE);
 const taskBox = (id) => document.querySelector(`#taskList input[data-task="${id}"]`);
 
 function openPage() {

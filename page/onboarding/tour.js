@@ -90,7 +90,7 @@ export function startTour() {
   // Shown before the first stop is drawn, so its height is known when the heading is scrolled.
   byId('tourOverlay')?.classList.add('show');
   showTourStop(0);
-  holdFocus(byId('tourOverlay'), byId('tourNext'));
+  holdFocus(byId('tourOverlay'), byId('tourNext'), { inert: false });
 }
 
 export function nextTourStop() {

@@ -1,10 +1,12 @@
 // A layer over the page that holds the keyboard while it is shown (the welcome guide, the tour):
-// focus moves into it, Tab and Shift+Tab cycle inside it, the page behind is made inert (no click,
-// key or focus reaches it), and closing gives focus back to where it was before.
+// focus moves into it, Tab and Shift+Tab cycle inside it, focus landing behind it is brought back,
+// and closing gives focus back to where it was before. With `inert`, the page behind takes no
+// click, key or focus at all (the guide); the tour shows the page through its mask and lifts
+// headings out of it, so it only holds the keyboard.
 const BACKGROUND_IDS = ['app-header', 'app-nav', 'app-main'];
 const FOCUSABLE = 'button, [href], input, select, textarea, [tabindex]:not([tabindex="-1"])';
 
-const held = []; // { layer, returnTo }, the newest last
+const held = []; // { layer, returnTo, inert }, the newest last
 
 const topLayer = () => held.at(-1)?.layer ?? null;
 
@@ -32,13 +34,13 @@ export function focusInto(layer, target = null) {
   }
 }
 
-export function holdFocus(layer, target = null) {
+export function holdFocus(layer, target = null, { inert = true } = {}) {
   if (!layer) return;
   if (topLayer() !== layer) {
     const active = document.activeElement;
-    held.push({ layer, returnTo: active && active !== document.body ? active : null });
+    held.push({ layer, returnTo: active && active !== document.body ? active : null, inert });
   }
-  setBackgroundInert(true);
+  setBackgroundInert(held.some((entry) => entry.inert));
   focusInto(layer, target);
 }
 
@@ -46,8 +48,8 @@ export function releaseFocus(layer) {
   const at = held.findIndex((entry) => entry.layer === layer);
   if (at < 0) return;
   const [{ returnTo }] = held.splice(at, 1);
+  setBackgroundInert(held.some((entry) => entry.inert));
   if (held.length > 0) return;
-  setBackgroundInert(false);
   if (layer.contains(document.activeElement) || document.activeElement === document.body) {
     if (returnTo?.isConnected) returnTo.focus();
     else document.activeElement?.blur?.();

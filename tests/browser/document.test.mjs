@@ -27,7 +27,7 @@ const IDS = [
 // [selector, attribute, value] of the head, in document order.
 const HEAD = [
   ['meta[charset]', 'charset', 'UTF-8'],
-  ['meta[name="viewport"]', 'content', 'width=device-width, initial-scale=1.0, maximum-scale=1.0, user-scalable=no, viewport-fit=cover'],
+  ['meta[name="viewport"]', 'content', 'width=device-width, initial-scale=1.0, viewport-fit=cover'],
   ['meta[name="apple-mobile-web-app-capable"]', 'content', 'yes'],
   ['meta[name="apple-mobile-web-app-status-bar-style"]', 'content', 'default'],
   ['meta[name="apple-mobile-web-app-title"]', 'content', '晴日簿'],
@@ -125,7 +125,7 @@ describe('served document', () => {
       b.dataset.tab, b.querySelector('.n-icon').textContent, b.querySelector('.n-label').textContent]));
     assert.deepEqual(nav, NAV);
     const active = await raw.evaluate(() => [...document.querySelectorAll('.active')].map((el) => el.id || el.className));
-    assert.deepEqual(active, ['nav-btn active', 'tab-today', 'guide-step active', 'dot active']);
+    assert.deepEqual(active, ['nav-today', 'tab-today', 'guide-step active', 'dot active']);
   });
 
   test('static labels read exactly as designed', async () => {

@@ -50,9 +50,9 @@ describe('theme defaults', () => {
     assert.equal(await styleOf(page, '#printCard', 'backgroundColor'), 'rgb(224, 242, 254)');
     // The button's colour eases in; read it once the transition has run.
     await page
-      .waitForFunction(() => getComputedStyle(document.querySelector('.nav-btn.active')).backgroundColor === 'rgb(14, 165, 233)', null, { timeout: 3000 })
+      .waitForFunction(() => getComputedStyle(document.querySelector('.nav-btn.active')).backgroundColor === 'rgb(3, 105, 161)', null, { timeout: 3000 })
       .catch(() => {});
-    assert.equal(await styleOf(page, '.nav-btn.active', 'backgroundColor'), 'rgb(14, 165, 233)');
+    assert.equal(await styleOf(page, '.nav-btn.active', 'backgroundColor'), 'rgb(3, 105, 161)');
     assert.deepEqual(await page.$$eval('.theme-btn.active', (b) => b.map((x) => x.dataset.theme)), ['cool']);
   });
 });

@@ -16,6 +16,7 @@ import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 import { By } from 'selenium-webdriver';
 import { appBinary, evaluate, launchApp } from './helpers/app.mjs';
+import { centred } from './helpers/typing.mjs';
 import { openCheckTab, storedTick, toggleFirstTask } from './helpers/check-tab.mjs';
 import { saveScreenshot } from './helpers/screenshot.mjs';
 import { downloadedFiles, emptyDownloads, notifications, readDownload, sessionPaths, waitFor } from './helpers/session.mjs';
@@ -400,7 +401,8 @@ describe('the switches belong to this computer, not to the plan', () => {
 
   test('the export file holds neither switch; importing it and restoring defaults leave both', async () => {
     const before = { settings: storedSettings(), entry: readFileSync(autostartFile(), 'utf8') };
-    await app.driver.findElement(By.id('exportSettings')).click();
+    // The data card sits below the backups list: brought to the middle, clear of the save bar.
+    await (await centred(app.driver, '#exportSettings')).click();
     const [file] = await waitFor(async () => {
       const files = await downloadedFiles();
       return files.length === 1 && files;
@@ -426,7 +428,7 @@ describe('the switches belong to this computer, not to the plan', () => {
     await acceptAlert(/导入成功/);
     await bothStillOn('after the import');
 
-    await app.driver.findElement(By.id('restoreDefaults')).click();
+    await (await centred(app.driver, '#restoreDefaults')).click();
     await acceptAlert(); // the question
     await acceptAlert(/已恢复默认设置/);
     await bothStillOn('after restoring defaults');

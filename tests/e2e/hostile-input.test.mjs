@@ -120,6 +120,13 @@ const DRAWN = {
   }),
   timer: () => ({}),
   read: () => ({
+    // The log shows a page at a time; "显示更多" reaches every entry.
+    ...(() => {
+      for (let pages = 0; pages < 1000 && document.querySelector('[data-logmore]'); pages += 1) {
+        document.querySelector('[data-logmore]').click();
+      }
+      return {};
+    })(),
     plans: [...document.querySelectorAll('#readingNow .rn-item')].map((item) => [
       item.querySelector('.rn-name')?.textContent,
       item.querySelector('.rn-done-btn')?.dataset.markdone,

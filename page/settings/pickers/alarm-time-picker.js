@@ -5,7 +5,6 @@ import { asText } from '../../foundation/record-values.js';
 import { boundIndex, draftEntry } from '../bound-entry.js';
 import { alarmTimePanel } from './panels.js';
 import { wireFieldPicker, writeOwnerField } from './picker-wiring.js';
-import { isOpenKey, wirePanelKeys } from './picker-keys.js';
 
 const FIELDS = '#setAlarms .alarm-time';
 const EMPTY_ALERT = '请选择时间';
@@ -33,34 +32,19 @@ export function confirmAlarmTime(doc = document) {
     window.alert(EMPTY_ALERT);
     return false;
   }
-  const owner = alarmTimePanel.owner;
-  const field = owner === null ? null : doc.querySelector(`#setAlarms .alarm-row[data-idx="${owner}"] .alarm-time`);
-  writeOwnerField(alarmTimePanel, field, time, doc);
+  writeOwnerField(alarmTimePanel, alarmField(alarmTimePanel.owner, doc), time, doc);
   return true;
 }
 
+const alarmField = (owner, doc = document) =>
+  owner === null ? null : doc.querySelector(`#setAlarms .alarm-row[data-idx="${owner}"] .alarm-time`);
+
 export function wireAlarmTimePicker(doc = document) {
-  wireFieldPicker(doc, alarmTimePanel, { fields: FIELDS, ok: '.at-ok', open: openAlarmTimePicker, confirm: confirmAlarmTime });
-  // Keyboard: Enter or Space on the read-only field opens, Enter in the panel confirms, Escape
-  // closes; focus goes back to the field either way.
-  doc.addEventListener('keydown', (event) => {
-    const field = event.target?.closest?.(FIELDS);
-    if (!field || !isOpenKey(event)) return;
-    event.preventDefault();
-    openAlarmTimePicker(field);
-  });
-  const fieldOf = (owner) => (owner === null ? null : doc.querySelector(`#setAlarms .alarm-row[data-idx="${owner}"] .alarm-time`));
-  wirePanelKeys(alarmTimePanel, {
-    onEscape: () => {
-      const field = fieldOf(alarmTimePanel.owner);
-      alarmTimePanel.close();
-      field?.focus();
-    },
-  });
-  alarmTimePanel.element.addEventListener('keydown', (event) => {
-    if (event.key !== 'Enter' || !event.target?.matches?.('input')) return;
-    event.preventDefault();
-    const field = fieldOf(alarmTimePanel.owner);
-    if (confirmAlarmTime(doc)) field?.focus();
+  wireFieldPicker(doc, alarmTimePanel, {
+    fields: FIELDS,
+    ok: '.at-ok',
+    open: openAlarmTimePicker,
+    confirm: confirmAlarmTime,
+    fieldOf: (owner) => alarmField(owner, doc),
   });
 }

@@ -1,6 +1,7 @@
 // Open and close rules the pickers share: a mouse or pen entering a button, the pointer leaving a
 // panel (closed 200 ms later unless it comes back), and a click outside closing a picker.
 import { applyFieldChange } from '../field-changes.js';
+import { isOpenKey, wirePanelKeys } from './picker-keys.js';
 import { isHoverPointer } from './pointer-kind.js';
 
 // `onEnter(button)` when a hovering pointer enters a button matching `selector`.
@@ -40,8 +41,10 @@ export function closeOnClickOutside(doc, panel, inside, when = () => true) {
 }
 
 // The time pickers: a click in one of `fields` opens the picker for it, a click on the panel's
-// `ok` button confirms, and a click anywhere but `inside` or the panel closes it.
-export function wireFieldPicker(doc, panel, { fields, ok, open, confirm, inside = fields }) {
+// `ok` button confirms, and a click anywhere but `inside` or the panel closes it. Keyboard: the
+// open keys in a field open it (Space too unless the field takes typing), Enter in the panel
+// confirms, Escape closes; focus goes back to the owner's field (`fieldOf(owner)`) either way.
+export function wireFieldPicker(doc, panel, { fields, ok, open, confirm, fieldOf, typing = false, inside = fields }) {
   doc.addEventListener('click', (event) => {
     const field = event.target?.closest?.(fields);
     if (field) {
@@ -51,6 +54,25 @@ export function wireFieldPicker(doc, panel, { fields, ok, open, confirm, inside 
     if (panel.contains(event.target) && event.target.closest(ok)) confirm(doc);
   });
   closeOnClickOutside(doc, panel, inside);
+  doc.addEventListener('keydown', (event) => {
+    const field = event.target?.closest?.(fields);
+    if (!field || !isOpenKey(event, typing)) return;
+    event.preventDefault();
+    open(field);
+  });
+  wirePanelKeys(panel, {
+    onEscape: () => {
+      const field = fieldOf(panel.owner);
+      panel.close();
+      field?.focus();
+    },
+  });
+  panel.element.addEventListener('keydown', (event) => {
+    if (event.key !== 'Enter' || !event.target?.matches?.('input')) return;
+    event.preventDefault();
+    const field = fieldOf(panel.owner);
+    if (confirm(doc)) field?.focus();
+  });
 }
 
 // A confirmed value goes into the owner's field (when it still exists) as an edit of it, and the

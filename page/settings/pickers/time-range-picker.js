@@ -5,7 +5,6 @@ import { asText } from '../../foundation/record-values.js';
 import { boundIndex, draftEntry } from '../bound-entry.js';
 import { timeRangePanel } from './panels.js';
 import { wireFieldPicker, writeOwnerField } from './picker-wiring.js';
-import { isOpenKey, wirePanelKeys } from './picker-keys.js';
 import { joinRange, splitRange } from '../../foundation/dates.js';
 
 const FIELDS = '#setSchedule .s-time';
@@ -41,11 +40,11 @@ export function confirmTimeRange(doc = document) {
     window.alert(ORDER_ALERT);
     return false;
   }
-  const owner = timeRangePanel.owner;
-  const field = owner === null ? null : doc.querySelector(`${FIELDS}[data-idx="${owner}"]`);
-  writeOwnerField(timeRangePanel, field, time, doc);
+  writeOwnerField(timeRangePanel, rangeField(timeRangePanel.owner, doc), time, doc);
   return true;
 }
+
+const rangeField = (owner, doc = document) => (owner === null ? null : doc.querySelector(`${FIELDS}[data-idx="${owner}"]`));
 
 export function wireTimeRangePicker(doc = document) {
   wireFieldPicker(doc, timeRangePanel, {
@@ -53,28 +52,9 @@ export function wireTimeRangePicker(doc = document) {
     ok: '.tp-ok',
     open: openTimeRangePicker,
     confirm: confirmTimeRange,
+    fieldOf: (owner) => rangeField(owner, doc),
+    // The field takes typing: Space types, Enter or Alt+↓ opens.
+    typing: true,
     inside: `${FIELDS}, .time-pick-float`,
-  });
-  // Keyboard: Enter (or Alt+↓) in the field opens, Enter in the panel confirms, Escape closes;
-  // focus goes back to the field either way.
-  doc.addEventListener('keydown', (event) => {
-    const field = event.target?.closest?.(FIELDS);
-    if (!field || !isOpenKey(event, true)) return;
-    event.preventDefault();
-    openTimeRangePicker(field);
-  });
-  const fieldOf = (owner) => (owner === null ? null : doc.querySelector(`${FIELDS}[data-idx="${owner}"]`));
-  wirePanelKeys(timeRangePanel, {
-    onEscape: () => {
-      const field = fieldOf(timeRangePanel.owner);
-      timeRangePanel.close();
-      field?.focus();
-    },
-  });
-  timeRangePanel.element.addEventListener('keydown', (event) => {
-    if (event.key !== 'Enter' || !event.target?.matches?.('input')) return;
-    event.preventDefault();
-    const field = fieldOf(timeRangePanel.owner);
-    if (confirmTimeRange(doc)) field?.focus();
   });
 }

@@ -122,15 +122,15 @@ async function measureInPage({ reps, tabs, importText, importName, doneText }) {
   } finally {
     window.alert = alert;
   }
-  // What was drawn from the imported records: every reminder in the settings tab, and in the
-  // reading tab the log's first page with the count of all entries on its "more" button.
-  const reminderRows = document.querySelectorAll('#setAlarms .alarm-row').length;
-  openTab('read');
-  const more = document.querySelector('#readLogList [data-logmore]');
-  const drawn = {
-    logRows: more ? Number(/\/ (\d+)/.exec(more.textContent)[1]) : document.querySelectorAll('#readLogList .read-log-item').length,
-    reminderRows,
+  // What was drawn from the imported records: in the settings tab the reminders' first page and
+  // in the reading tab the log's, each with the count of all on its "more" button.
+  const total = (list, rows) => {
+    const more = document.querySelector(`${list} > .more-rows`);
+    return more ? Number(/\/ (\d+)/.exec(more.textContent)[1]) : document.querySelectorAll(`${list} ${rows}`).length;
   };
+  const reminderRows = total('#setAlarms', '.alarm-row');
+  openTab('read');
+  const drawn = { logRows: total('#readLogList', '.read-log-item'), reminderRows };
   return { times, drawn };
 }
 

@@ -9,13 +9,13 @@ import { finishPlan, updatePlanEverywhere } from './plan-update.js';
 import { amountText, bookOf, plansById } from './reading-log.js';
 import { logIndexOf, shownLogOf } from './log-index.js';
 import { readingProgress, unitLabel } from './reading-progress.js';
+import { moreButtonHtml } from '../shell/more-button.js';
 
 const NO_PLANS_IN_PROGRESS = '还没有在读书，去设置页添加阅读计划吧～ 📚';
 const NO_LOG = '还没有记录';
 // The log shows its newest entries a page at a time: years of entries would otherwise cost every
 // drawing of the tab. "显示更多" adds the next page; the export still holds every entry.
 export const LOG_PAGE = 30;
-export const MORE_LABEL = '显示更多';
 
 function byId(id) {
   return document.getElementById(id);
@@ -94,10 +94,7 @@ function logRow(entry, position, plans) {
 let shownCount = LOG_PAGE;
 
 function moreButton(shown, total) {
-  return (
-    `<button type="button" class="btn small read-log-more" data-logmore>${MORE_LABEL}` +
-    `<span class="read-log-count">（${shown} / ${total}）</span></button>`
-  );
+  return moreButtonHtml('data-logmore', shown, total);
 }
 
 function logRows(rows, from, to) {

@@ -29,8 +29,10 @@ export function alarmRowHtml(alarm, index) {
   );
 }
 
-export function alarmRowsHtml(alarms) {
+// The rows at display positions from … to-1.
+export function alarmRowsHtml(alarms, from = 0, to = alarms.length) {
   return alarmDisplayOrder(alarms)
+    .slice(from, to)
     .map((index) => alarmRowHtml(alarms[index], index))
     .join('');
 }

@@ -6,6 +6,9 @@ const FIELDS = [
   { attr: 'data-mfield', name: 'name', placeholder: '目标名称', label: '目标名称' },
 ];
 
-export function milestoneRowsHtml(milestones) {
-  return milestones.map((milestone, index) => textRowHtml(milestone, index, FIELDS, 'milestone')).join('');
+export function milestoneRowsHtml(milestones, from = 0, to = milestones.length) {
+  return milestones
+    .slice(from, to)
+    .map((milestone, at) => textRowHtml(milestone, from + at, FIELDS, 'milestone'))
+    .join('');
 }

@@ -35,6 +35,6 @@ export function readingPlanRowHtml(plan, index) {
   );
 }
 
-export function readingPlanRowsHtml(plans) {
-  return plans.map(readingPlanRowHtml).join('');
+export function readingPlanRowsHtml(plans, from = 0, to = plans.length) {
+  return plans.slice(from, to).map((plan, at) => readingPlanRowHtml(plan, from + at)).join('');
 }

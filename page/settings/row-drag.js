@@ -5,7 +5,9 @@
 import { dropSide, edgeScrollStep, passedThreshold } from './drop-position.js';
 import { rebuildScheduleFromDOM } from './rebuild-schedule.js';
 import { redrawSettings } from './settings-redraw.js';
+import { showMoreOfEditor } from './settings-view.js';
 import { announce } from '../shell/announce.js';
+import { ensureDraft } from '../records/draft.js';
 
 const idle = () => ({ row: null, started: false, press: null, last: null, pointerId: null, doc: null, frame: 0 });
 let drag = idle();
@@ -113,7 +115,12 @@ function onPress(event) {
 export function moveRowByKey(handle, step) {
   const doc = handle.ownerDocument;
   const row = handle.closest('.sched-row');
-  const neighbour = step < 0 ? row.previousElementSibling : row.nextElementSibling;
+  let neighbour = step < 0 ? row.previousElementSibling : row.nextElementSibling;
+  // Down past the last row shown: the next page is drawn first, so the row can go on.
+  if (neighbour?.matches('[data-editor-more]')) {
+    showMoreOfEditor('setSchedule', doc);
+    neighbour = row.nextElementSibling;
+  }
   if (!neighbour?.matches('.sched-row')) return false;
   if (step < 0) neighbour.before(row);
   else neighbour.after(row);
@@ -122,7 +129,7 @@ export function moveRowByKey(handle, step) {
   rebuildScheduleFromDOM(doc);
   redrawSettings(doc);
   doc.querySelectorAll('#setSchedule .sched-row .drag')[position]?.focus();
-  announce(`已移到第 ${position + 1} 项，共 ${rows.length} 项`, doc);
+  announce(`已移到第 ${position + 1} 项，共 ${ensureDraft().schedule.length} 项`, doc);
   return true;
 }
 

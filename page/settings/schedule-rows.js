@@ -35,6 +35,7 @@ export function scheduleRowHtml(entry, index) {
   );
 }
 
-export function scheduleRowsHtml(schedule) {
-  return schedule.map(scheduleRowHtml).join('');
+// The rows at positions from … to-1.
+export function scheduleRowsHtml(schedule, from = 0, to = schedule.length) {
+  return schedule.slice(from, to).map((entry, at) => scheduleRowHtml(entry, from + at)).join('');
 }

@@ -1,10 +1,12 @@
 // Add, delete and category choice in the editors: each collects what was typed, changes the
-// draft's list and rebuilds the page from the draft.
+// draft's list and rebuilds the page from the draft. "显示更多" adds an editor's next page.
 import { nowMs } from '../foundation/clock.js';
 import { todayString } from '../foundation/dates.js';
 import { ensureDraft } from '../records/draft.js';
 import { boundIndex, draftEntry } from './bound-entry.js';
+import { revealRow } from './editor-pages.js';
 import { redrawSettings, startStructuralEdit } from './settings-redraw.js';
+import { showMoreOfEditor } from './settings-view.js';
 
 // "t" or "book" and the time in milliseconds; bumped past an id the list already holds (two adds
 // within one millisecond, or a clock set back), since ids key check marks and log entries.
@@ -39,6 +41,8 @@ export function addRow(buttonId, doc = document) {
   startStructuralEdit(doc);
   const list = ensureDraft()[kind.member];
   list.push(kind.make(list));
+  // The new row is the last: its editor shows every row down to it.
+  revealRow(kind.member, list.length - 1);
   redrawSettings(doc);
 }
 
@@ -66,6 +70,11 @@ function onClick(event) {
   const add = target?.closest?.('#addScheduleRow, #addTaskRow, #addMilestoneRow, #addReadingPlanRow');
   if (add) {
     addRow(add.id, doc);
+    return;
+  }
+  const more = target?.closest?.('#tab-settings [data-editor-more]');
+  if (more) {
+    showMoreOfEditor(more.parentElement.id, doc);
     return;
   }
   const del = target?.closest?.('#tab-settings .del[data-del]');

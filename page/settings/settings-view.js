@@ -1,7 +1,8 @@
 // The settings page, rebuilt whole from the draft (taken on first need): profile fields, the five
-// editors and the category summary over the draft's schedule, and last the update card's version
-// label.
+// editors (each a page of rows at a time) and the category summary over the draft's schedule, and
+// last the update card's version label.
 import { categorySummary } from './category-summary.js';
+import { EDITOR_MEMBERS, moreRowsHtml, showMoreRows, shownRowCount } from './editor-pages.js';
 import { isRecord } from '../foundation/record-values.js';
 import { ensureDraft, getDraft } from '../records/draft.js';
 import { DRAFT_MEMBERS } from '../records/keys.js';
@@ -22,17 +23,44 @@ function fill(doc, id, html) {
   if (element) element.innerHTML = html;
 }
 
+// Each editor's list element → its rows' mark-up from positions from … to-1.
+const ROWS_OF = {
+  setSchedule: scheduleRowsHtml,
+  setTasks: taskRowsHtml,
+  setAlarms: alarmRowsHtml,
+  setMilestones: milestoneRowsHtml,
+  setReadingPlans: readingPlanRowsHtml,
+};
+
+// The rows the editor shows, and "显示更多" when the draft holds more.
+function editorHtml(draft, listId) {
+  const member = EDITOR_MEMBERS[listId];
+  const list = listOf(draft[member]);
+  const count = shownRowCount(member, list.length);
+  return ROWS_OF[listId](list, 0, count) + moreRowsHtml(member, count, list.length);
+}
+
+// The editor's next page, added below its rows: the rows shown keep what was typed in them.
+// Focus goes to the first row added, so the keyboard goes on from there.
+export function showMoreOfEditor(listId, doc = document) {
+  const member = EDITOR_MEMBERS[listId];
+  const element = doc.getElementById(listId);
+  if (!member || !element) return;
+  const list = listOf(ensureDraft()[member]);
+  const from = shownRowCount(member, list.length);
+  const to = Math.min(showMoreRows(member), list.length);
+  element.querySelector(':scope > [data-editor-more]')?.remove();
+  element.insertAdjacentHTML('beforeend', ROWS_OF[listId](list, from, to) + moreRowsHtml(member, to, list.length));
+  element.children[from]?.querySelector('input, select, button, [tabindex]')?.focus();
+}
+
 export function renderSettingsPage(doc = document) {
   iconPanel.close();
   const draft = ensureDraft();
   if (!isRecord(draft.profile)) draft.profile = {};
   showProfile(draft.profile, doc);
-  fill(doc, 'setSchedule', scheduleRowsHtml(listOf(draft.schedule)));
+  for (const listId of Object.keys(ROWS_OF)) fill(doc, listId, editorHtml(draft, listId));
   fill(doc, 'scheduleProp', categorySummary(listOf(draft.schedule)));
-  fill(doc, 'setTasks', taskRowsHtml(listOf(draft.tasks)));
-  fill(doc, 'setAlarms', alarmRowsHtml(listOf(draft.alarms)));
-  fill(doc, 'setMilestones', milestoneRowsHtml(listOf(draft.shortTermMilestones)));
-  fill(doc, 'setReadingPlans', readingPlanRowsHtml(listOf(draft.readingPlans)));
   drawn = { doc, draft, revision: draftRevision() };
   // Always the last step of a settings drawing.
   renderVersionLabel();

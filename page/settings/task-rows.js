@@ -6,6 +6,6 @@ const FIELDS = [
   { attr: 'data-tfield', name: 'target', placeholder: '目标，如 1页', label: '目标' },
 ];
 
-export function taskRowsHtml(tasks) {
-  return tasks.map((task, index) => textRowHtml(task, index, FIELDS, 'task')).join('');
+export function taskRowsHtml(tasks, from = 0, to = tasks.length) {
+  return tasks.slice(from, to).map((task, at) => textRowHtml(task, from + at, FIELDS, 'task')).join('');
 }

@@ -170,9 +170,16 @@ function checkSets() {
     for (const member of Object.keys(SETS[name])) {
       if (!isDeepStrictEqual(AppState[member], SETS[name][member])) throw new Error(`${name}: the import changed ${member}`);
     }
+    // The import drew the shown tab only; the others as opening them would.
+    for (const tab of tabIds()) redrawView(tab);
     LOG_MARKUP[name] = document.getElementById('readLogList').innerHTML;
-    const rows = document.querySelectorAll('#readLogList .read-log-item').length;
-    const alarms = document.querySelectorAll('#setAlarms .alarm-row').length;
+    // Long lists are drawn a page at a time; their "more" button counts them all.
+    const drawnTotal = (list, row) => {
+      const more = document.querySelector(`${list} > .more-rows`);
+      return more ? Number(/\/ (\d+)/.exec(more.textContent)[1]) : document.querySelectorAll(`${list} ${row}`).length;
+    };
+    const rows = drawnTotal('#readLogList', '.read-log-item');
+    const alarms = drawnTotal('#setAlarms', '.alarm-row');
     const streak = document.querySelector('#streakBox b')?.textContent;
     const expected = [SETS[name].reading.length, SETS[name].alarms.length, String(Object.keys(SETS[name].taskCheck).length)];
     if (!isDeepStrictEqual([rows, alarms, streak], expected)) {

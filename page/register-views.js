@@ -1,6 +1,7 @@
 // The views, one per tab, and the header's renderers: the only list of them. Start-up registers
 // them once; opening a tab and redrawing after a change go through this list.
 import { redrawAll, registerHeader, registerView } from './shell/views.js';
+import { keptWhileCurrent } from './shell/kept-drawing.js';
 import { onNewDay, renderDateBadge } from './header/date-badge.js';
 import { renderSubtitle } from './header/subtitle.js';
 import { renderCategoryBadges } from './header/category-badges.js';
@@ -17,10 +18,16 @@ let registered = false;
 export function registerViews() {
   if (registered) return;
   registered = true;
-  registerView('today', renderToday);
-  registerView('check', renderCheck);
+  // Today, check-in and reading are drawn from the records and the clock only: opened again
+  // unchanged, they keep their drawing.
+  const kept = (tab, render) => {
+    const { draw, open } = keptWhileCurrent(render);
+    registerView(tab, draw, open);
+  };
+  kept('today', renderToday);
+  kept('check', renderCheck);
   registerView('timer', () => renderTimer(timerState()));
-  registerView('read', renderReadingTab);
+  kept('read', renderReadingTab);
   registerView('settings', renderSettingsPage, openSettingsPage);
   registerHeader(renderSubtitle);
   registerHeader(renderCategoryBadges);

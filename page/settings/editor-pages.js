@@ -4,7 +4,7 @@
 // draft always holds all of them: only the drawing is paged.
 import { moreButtonHtml } from '../shell/more-button.js';
 
-export const EDITOR_PAGE = 20;
+export const EDITOR_PAGE = 12;
 
 // The editor's list element → the draft member its rows are bound to.
 export const EDITOR_MEMBERS = {

@@ -135,6 +135,10 @@ const DRAWN = {
     log: [...document.querySelectorAll('#readLogList .rl-book')].map((b) => b.textContent),
   }),
   settings: () => {
+    // Each editor shows a page of rows at a time; "显示更多" reaches every row.
+    for (let pages = 0; pages < 1000 && document.querySelector('[data-editor-more]'); pages += 1) {
+      document.querySelector('[data-editor-more]').click();
+    }
     const values = (selector) => [...document.querySelectorAll(selector)].map((field) => field.value);
     return {
       scheduleTime: values('#setSchedule [data-sfield="time"]'),

@@ -25,16 +25,17 @@ test('a long editor shows a page at a time; "显示更多" adds the next page be
   assert.equal(rows().length, EDITOR_PAGE);
   // The first page of the time order: the earliest reminders, which are stored last.
   assert.deepEqual(rows().slice(0, 2).map((row) => row.dataset.idx), ['44', '43']);
-  assert.equal(more('setAlarms').textContent, '显示更多（20 / 45）');
+  assert.equal(more('setAlarms').textContent, '显示更多（12 / 45）');
 
   const first = $('#setAlarms .alarm-row .alarm-content');
   first.value = '还没离开的输入';
   more('setAlarms').click();
-  assert.equal(rows().length, 40);
+  assert.equal(rows().length, 24);
   assert.equal(first.isConnected && first.value, '还没离开的输入');
-  assert.equal(document.activeElement.closest('.alarm-row'), rows()[20]);
-  assert.equal(more('setAlarms').textContent, '显示更多（40 / 45）');
+  assert.equal(document.activeElement.closest('.alarm-row'), rows()[12]);
+  assert.equal(more('setAlarms').textContent, '显示更多（24 / 45）');
 
+  more('setAlarms').click();
   more('setAlarms').click();
   assert.equal(rows().length, 45);
   assert.equal(more('setAlarms'), null);
@@ -66,11 +67,12 @@ test('a reorder keeps the rows not drawn; Alt+↓ on the last drawn row draws th
   last.focus();
   last.dispatchEvent(new window.KeyboardEvent('keydown', { key: 'ArrowDown', altKey: true, bubbles: true }));
   const moved = [...names];
-  [moved[19], moved[20]] = [moved[20], moved[19]];
+  const [from, to] = [EDITOR_PAGE - 1, EDITOR_PAGE];
+  [moved[from], moved[to]] = [moved[to], moved[from]];
   assert.deepEqual(getDraft().schedule.map((row) => row.content), moved);
-  assert.deepEqual(contents('#setSchedule .s-content'), moved);
-  assert.equal(document.activeElement, handles()[20]);
-  assert.equal($('#liveAnnouncer').textContent, '已移到第 21 项，共 25 项');
+  assert.deepEqual(contents('#setSchedule .s-content'), moved.slice(0, 2 * EDITOR_PAGE));
+  assert.equal(document.activeElement, handles()[to]);
+  assert.equal($('#liveAnnouncer').textContent, `已移到第 ${to + 1} 项，共 25 项`);
 
   // A drag among the first page's rows: the order on the page, then every row not drawn.
   resetEditorPages();

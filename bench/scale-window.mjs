@@ -96,9 +96,19 @@ async function measureInPage({ reps, tabs, importText, importName, doneText }) {
       book.value = book.options[1].value;
       element('#readAmount').value = '1';
       const today = element('#readDate').value;
+      // Every entry of today shown (newest first, they lead the log), so their count is right.
+      const dates = () => [...document.querySelectorAll('#readLogList .rl-date')].map((d) => d.textContent);
+      while (dates().at(-1) === today.slice(5) && document.querySelector('#readLogList [data-logmore]')) {
+        element('#readLogList [data-logmore]').click();
+      }
       const position = [...document.querySelectorAll('#readLogList .rl-date')].filter((d) => d.textContent === today.slice(5)).length;
       await time('add a log entry (reading tab)', () => element('#readForm').requestSubmit());
-      element(`#readLogList [data-logidx="${position}"]`).click();
+      // Past the log's first page when today already has many entries.
+      const added = `#readLogList [data-logidx="${position}"]`;
+      while (!document.querySelector(added) && document.querySelector('#readLogList [data-logmore]')) {
+        element('#readLogList [data-logmore]').click();
+      }
+      element(added).click();
 
       openTab('settings');
       await time('Save settings', () => element('#saveSettings').click());

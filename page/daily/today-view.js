@@ -8,7 +8,7 @@ import { milestoneButton, milestoneRow } from './milestone-row.js';
 import { taskCard } from './task-card.js';
 import { asText, recordsOf } from '../foundation/record-values.js';
 import { dayFilterMatches } from '../foundation/day-rules.js';
-import { bellTime, categoryColor, matchingReminderIndex } from '../foundation/schedule-math.js';
+import { bellTime, categoryColor, reminderMatcher } from '../foundation/schedule-math.js';
 import { milestoneMark, sortMilestones, weekMilestones } from './week-milestones.js';
 import { AppState } from '../records/app-state.js';
 
@@ -31,10 +31,11 @@ function drawSchedule(today) {
   const box = document.getElementById('todaySchedule');
   let shown = 0;
   let rows = '';
+  const hasReminder = reminderMatcher(AppState.alarms);
   for (const { record, index } of recordsOf(AppState.schedule)) {
     if (!dayFilterMatches(record.day, today)) continue;
     shown += 1;
-    const added = matchingReminderIndex(AppState.alarms, bellTime(record.time), asText(record.content)) >= 0;
+    const added = hasReminder(bellTime(record.time), asText(record.content));
     rows += scheduleRow(record, index, added);
   }
   if (box) box.innerHTML = rows;

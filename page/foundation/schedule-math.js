@@ -64,6 +64,20 @@ export function bellTime(time) {
   return normalClock(slotStart(time));
 }
 
+// Whether some reminder is at a slot's start or has its content, for many slots at once: the
+// reminders' times and contents are gathered once, so a long day costs rows plus reminders, not
+// their product.
+export function reminderMatcher(alarms) {
+  const times = new Set();
+  const contents = new Set();
+  for (const alarm of Array.isArray(alarms) ? alarms : []) {
+    if (!isRecord(alarm)) continue;
+    times.add(asText(alarm.time));
+    contents.add(asText(alarm.content));
+  }
+  return (start, content) => times.has(start) || contents.has(content);
+}
+
 // Index of the first reminder at the slot's start or with the slot's content, else -1.
 export function matchingReminderIndex(alarms, start, content) {
   if (!Array.isArray(alarms)) return -1;

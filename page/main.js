@@ -93,7 +93,7 @@ wireTour();
 // 14. In a plain browser only: the offline worker and keeping the records' storage.
 if (detectHostKind() === 'web') startWebEdition();
 
-// 15. The day's automatic backup, where the host keeps backups; it waits on the host's list.
+// 15. The day's automatic backup, where backups are kept; it waits on the store's list.
 startDailyBackups();
 
 performance.mark('qingribu:ready');

@@ -6,7 +6,7 @@ import { BACKUP_FAILED_QUESTION, failureReason } from './backup-rules.js';
 import { backupService } from './backup-service.js';
 
 // True when the operation may go ahead: the backup was written, the user said yes after it
-// failed, or there is no backup store (the web edition).
+// failed, or the page keeps no backups (a shell of another kind).
 export async function backupBefore(reason) {
   const service = backupService();
   if (!service) return true;
@@ -20,9 +20,8 @@ export async function backupBefore(reason) {
   }
 }
 
-// Runs `run` after the backup; at once (and its result as it is) where there is no store, so
-// the web edition's operations stay as they were. Otherwise a promise of run's result, or of
-// false when the user said no.
+// Runs `run` after the backup; at once (and its result as it is) where the page keeps no backups.
+// Otherwise a promise of run's result, or of false when the user said no.
 export function guarded(reason, run) {
   if (!backupService()) return run();
   return backupBefore(reason).then((go) => (go ? run() : false));

@@ -1,5 +1,6 @@
-// The data card's "自动备份": shown only where backups are kept; its list read at start, after each
-// backup written and when the settings tab opens; one click listener for "恢复" and the folder.
+// The data card's "自动备份": shown only where backups are kept, its folder button only where they
+// are in a folder; its list read at start, after each backup written and when the settings tab
+// opens; one click listener for "恢复" and the folder.
 import { showToast } from '../shell/toast.js';
 import { LIST_FAILED, OPEN_FOLDER_FAILED, backupRows, failureReason } from './backup-rules.js';
 import { backupListMarkup, errorMarkup } from './backup-list-view.js';
@@ -42,7 +43,8 @@ async function onClick(event) {
   }
   if (target?.closest?.('#openBackupFolder')) {
     try {
-      await backupService()?.openFolder();
+      const service = backupService();
+      if (typeof service?.openFolder === 'function') await service.openFolder();
     } catch (error) {
       showToast(OPEN_FOLDER_FAILED + failureReason(error), TOAST_MS);
     }
@@ -56,6 +58,9 @@ export function wireBackups(doc = document) {
   if (!backupService() || !box || shown.has(doc)) return;
   shown.set(doc, { rows: [], reads: 0 });
   box.hidden = false;
+  const folder = doc.getElementById('openBackupFolder');
+  // The web edition keeps its backups in the browser's storage: there is no folder to open.
+  if (folder) folder.hidden = typeof backupService().openFolder !== 'function';
   doc.addEventListener('click', onClick);
   onBackupsChanged(() => void refreshBackupList(doc));
   void refreshBackupList(doc);

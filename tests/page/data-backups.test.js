@@ -148,6 +148,7 @@ test('the list shows odd and unreadable entries without breaking, newest first',
   wireBackups();
   await settle();
   assert.equal(document.getElementById('backupBox').hidden, false);
+  assert.equal(document.getElementById('openBackupFolder').hidden, false, 'the desktop has a folder to open');
   assert.deepEqual(listRows(), [
     '2026-08-05 11:30|恢复默认前|1.5 MB|[恢复]',
     '2026-08-05 10:00|无法读取|c.json|10 B',
@@ -365,13 +366,35 @@ test('the daily backup: once a day, before the first change, one toast on failur
   });
 });
 
-test('the web edition: no list, and operations run at once as before', () => {
+test('a shell that keeps no backups: no list, and operations run at once as before', () => {
   useBackupBridgeForTests(null);
   wireBackups();
   assert.equal(document.getElementById('backupBox').hidden, true);
   document.getElementById('restoreDefaults').click();
   assert.deepEqual(AppState.tasks, freshPreset('tasks'));
   assert.equal(host.calls.length, 0);
+});
+
+// jsdom, like a browser that offers the page no IndexedDB: the web edition's own store, failing
+// through the paths every failed backup takes.
+test('the web edition without IndexedDB: no folder button, the list says why, operations ask, one daily toast', async () => {
+  useBackupBridgeForTests(undefined);
+  const why = '这个浏览器不能保存备份（没有 IndexedDB）';
+  wireBackups();
+  startDailyBackups();
+  await settle();
+  assert.equal(document.getElementById('backupBox').hidden, false);
+  assert.equal(document.getElementById('openBackupFolder').hidden, true);
+  assert.deepEqual(listRows(), [`备份列表读不出来：${why}`]);
+  const toasts = [...document.body.children].filter((el) => el.tagName === 'DIV' && el.style.position === 'fixed');
+  assert.deepEqual(toasts.map((el) => el.textContent), [`今天的自动备份没有成功：${why}。下次启动时再试。`]);
+
+  const before = storedTexts();
+  answers = [true, false];
+  document.getElementById('restoreDefaults').click();
+  await settle();
+  assert.deepEqual(dialogs.map(([, text]) => text), [RESTORE_QUESTION, `备份失败：${why}，仍要继续吗？`]);
+  assert.deepEqual(storedTexts(), before);
 });
 
 test("the guide's choice to keep the plan replaces nothing and takes no backup", async () => {

@@ -31,8 +31,9 @@ export async function startWebSession() {
       return server;
     },
     // A page at the app's start address. storage: local-storage items seeded once per context
-    // (a reload keeps what the page wrote); permissions: granted to the server's origin.
-    async open(server, { width = 1024, height = 720, storage, permissions = [], init } = {}) {
+    // (a reload keeps what the page wrote); permissions: granted to the server's origin;
+    // beforeLoad(page): what to set up before the page first loads (its clock, its quota).
+    async open(server, { width = 1024, height = 720, storage, permissions = [], init, beforeLoad } = {}) {
       const profile = mkdtempSync(path.join(tmpdir(), 'qingribu-web-'));
       profiles.push(profile);
       const context = await chromium.launchPersistentContext(profile, {
@@ -51,6 +52,7 @@ export async function startWebSession() {
       const page = context.pages()[0] ?? (await context.newPage());
       page.errors = [];
       page.on('pageerror', (error) => page.errors.push(String(error)));
+      if (beforeLoad) await beforeLoad(page);
       await page.goto(server.url);
       return page;
     },

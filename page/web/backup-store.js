@@ -37,12 +37,20 @@ function failure(what, error) {
   return new Error(what + said);
 }
 
-// factory: the IndexedDB to use (the page's own by default; tests pass a broken one).
-export function webBackupStore({ factory } = {}) {
+// The page's IndexedDB; reading it throws where the browser denies the page storage.
+function pageIndexedDB() {
+  try {
+    return globalThis.indexedDB;
+  } catch {
+    return undefined;
+  }
+}
+
+export function webBackupStore() {
   let opening = null;
 
   function open() {
-    opening ??= openDatabase(factory).catch((error) => {
+    opening ??= openDatabase().catch((error) => {
       // Tried again at the next call: a store that failed once may open later.
       opening = null;
       throw error;
@@ -50,15 +58,18 @@ export function webBackupStore({ factory } = {}) {
     return opening;
   }
 
-  function openDatabase(given) {
+  function openDatabase() {
     return new Promise((resolve, reject) => {
+      const indexedDB = pageIndexedDB();
+      if (typeof indexedDB?.open !== 'function') {
+        reject(new Error(MESSAGES.noDatabase));
+        return;
+      }
       let request;
       try {
-        const indexedDB = given === undefined ? globalThis.indexedDB : given;
-        if (typeof indexedDB?.open !== 'function') throw new Error(MESSAGES.noDatabase);
         request = indexedDB.open(DATABASE_NAME, DATABASE_VERSION);
       } catch (error) {
-        reject(error?.message === MESSAGES.noDatabase ? error : failure(MESSAGES.openFailed, error));
+        reject(failure(MESSAGES.openFailed, error));
         return;
       }
       request.onupgradeneeded = () => {
@@ -117,9 +128,10 @@ export function webBackupStore({ factory } = {}) {
   return {
     async write(reason, content) {
       if (!isValidReason(reason)) throw new Error(MESSAGES.badReason);
-      if (typeof content !== 'string' || !isSettingsExport(content)) throw new Error(MESSAGES.notExport);
+      if (typeof content !== 'string') throw new Error(MESSAGES.notExport);
       const blob = new Blob([content], { type: 'application/json' });
       if (blob.size > MAX_BYTES) throw new Error(MESSAGES.tooLarge);
+      if (!isSettingsExport(content)) throw new Error(MESSAGES.notExport);
       return transaction('readwrite', MESSAGES.writeFailed, (store, outcome) => {
         const keys = store.getAllKeys();
         keys.onsuccess = () => {

@@ -1,12 +1,14 @@
 // The web edition's backup store, its pure part: the ids it gives (the desktop's file names
 // without ".json"), which backups a new one rotates out, and the list entry for whatever a
-// record holds. The store itself runs on the browser's IndexedDB in tests/web/backups.test.mjs.
+// record holds; what the store refuses before it touches storage. The store itself runs on the
+// browser's IndexedDB in tests/web/backups.test.mjs.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { freeBackupId, isValidReason, parseBackupId } from '../../page/web/backup-ids.js';
 import { KEPT_BEFORE_OPERATION, KEPT_DAILY, rotatedOut } from '../../page/web/backup-rotation.js';
 import { backupEntry, sortBackupEntries } from '../../page/web/backup-records.js';
 import { backupRows } from '../../page/data/backup-rules.js';
+import { MESSAGES, webBackupStore } from '../../page/web/backup-store.js';
 
 const AT = Date.UTC(2026, 11, 15, 18, 30, 1, 123);
 const blob = (text) => new Blob([text]);
@@ -101,4 +103,25 @@ test('entries: a record of ours is readable; anything else is listed as unreadab
   const rows = backupRows(entries);
   assert.equal(rows.length, CASES.length + 2);
   assert.deepEqual(rows.filter((row) => row.readable).map((row) => row.why), ['每日备份', '每日备份', '导入前']);
+});
+
+test('the store refuses a bad reason, a text that is no settings export and an id it never gives, before any storage', async () => {
+  // Node has no IndexedDB: a call that got as far as storage would fail with noDatabase instead.
+  const store = webBackupStore();
+  const EXPORT = JSON.stringify({ _type: 'qingribu_settings_export', _v: 1 });
+  const CASES = [
+    [() => store.write('weekly', EXPORT), MESSAGES.badReason],
+    [() => store.write('../daily', EXPORT), MESSAGES.badReason],
+    [() => store.write('daily', '{"_type":"something_else"}'), MESSAGES.notExport],
+    [() => store.write('daily', '[1, 2'), MESSAGES.notExport],
+    [() => store.write('daily', { _type: 'qingribu_settings_export' }), MESSAGES.notExport],
+    [() => store.write('daily', `${EXPORT}${' '.repeat(64 * 1024 * 1024)}`), MESSAGES.tooLarge],
+    [() => store.read('notes'), MESSAGES.badId],
+    [() => store.read('20261215-183001-123Z_daily.json'), MESSAGES.badId],
+    [() => store.read(42), MESSAGES.badId],
+    [() => store.write('daily', EXPORT), MESSAGES.noDatabase],
+    [() => store.list(), MESSAGES.noDatabase],
+    [() => store.read('20261215-183001-123Z_daily'), MESSAGES.noDatabase],
+  ];
+  for (const [call, message] of CASES) await assert.rejects(call, { message }, call.toString());
 });

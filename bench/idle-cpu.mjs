@@ -64,6 +64,13 @@ const SCREENS = [
     'settings, after Save settings',
     `document.getElementById('dayFloat').classList.remove('show'); document.getElementById('saveSettings').click();`,
   ],
+  // Not a screen a user sees: Today with the header clock no longer written, to show what the
+  // page costs at rest without its one change a second (each drawn frame has a fixed cost).
+  [
+    'no-clock',
+    'Today, the clock not written (diagnostic)',
+    `${nav('today')} document.getElementById('clock').id = 'clockStopped';`,
+  ],
 ];
 
 function options(argv) {

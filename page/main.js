@@ -9,6 +9,7 @@ import { registerViews } from './register-views.js';
 import { applyTextTable } from './shell/text-apply.js';
 import { tickClock } from './header/date-badge.js';
 import { startPacedTicks } from './shell/paced-ticks.js';
+import { ownClockTick, setClockWriter } from './shell/clock-pacing.js';
 import { wireThemeButtons } from './header/theme-buttons.js';
 import { drawFirstView } from './first-draw.js';
 import { wireTodayView } from './daily/today-wiring.js';
@@ -66,7 +67,9 @@ wireSettingsPage();
 // 5–7. Header and the first view, the stored theme, the timer display; then the clock's tick.
 drawFirstView();
 // Nobody sees the clock of a hidden window: it ticks again, at once, when the window is shown.
-startPacedTicks(tickClock, { everyMs: CLOCK_TICK_MS, hidden: 'never' });
+// While the focus timer runs, the timer's tick writes it (one frame a second, not two).
+setClockWriter(tickClock);
+startPacedTicks(ownClockTick, { everyMs: CLOCK_TICK_MS, hidden: 'never' });
 
 // 8. Theme buttons and navigation, each one listener on the whole document.
 wireThemeButtons();

@@ -10,6 +10,7 @@ import {
   startTimer,
 } from './timer-state.js';
 import { renderTimer, renderTimerButtons, renderTimerFace } from './timer-view.js';
+import { clockWithTimerTick, timerLeadsClock } from '../shell/clock-pacing.js';
 
 export const END_ALERTS = Object.freeze({
   study: '🎉 太棒了！25分钟学习完成！休息5分钟吧～',
@@ -33,9 +34,11 @@ export function initTimer() {
 function stopInterval() {
   if (timer.interval !== null) clearInterval(timer.interval);
   timer.interval = null;
+  timerLeadsClock(false);
 }
 
 export function timerTick() {
+  clockWithTimerTick();
   const ended = advanceTimer(timer, elapsedMs());
   if (ended === null) {
     if (timer.running) renderTimerFace(timer);
@@ -52,6 +55,7 @@ export function onTimerStart() {
   if (!startTimer(timer, elapsedMs())) return;
   stopInterval();
   timer.interval = setInterval(timerTick, TICK_MS);
+  timerLeadsClock(true);
   renderTimerButtons(timer);
 }
 

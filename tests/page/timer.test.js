@@ -8,6 +8,7 @@ import { switchTab, wireNavigation } from '../../page/shell/views.js';
 import { registerViews } from '../../page/register-views.js';
 import { END_ALERTS, initTimer, onTimerStart, timerState, wireTimer } from '../../page/timer/timer-wiring.js';
 import { renderTimer } from '../../page/timer/timer-view.js';
+import { ownClockTick, setClockWriter } from '../../page/shell/clock-pacing.js';
 
 registerViews();
 
@@ -208,4 +209,24 @@ test('switching tabs while running neither stops nor resets the countdown', () =
     elapse(1000);
   }
   assert.deepEqual(face(), { display: '24:54', mode: STUDY, start: false, pause: true });
+});
+
+test('while it runs, the timer writes the header clock in its own tick and the clock tick stands aside', () => {
+  let writes = 0;
+  setClockWriter(() => (writes += 1));
+  try {
+    ownClockTick();
+    assert.equal(writes, 1, 'stopped: the clock ticks on its own');
+    click('timerStart');
+    ownClockTick();
+    assert.equal(writes, 1, 'running: the clock waits for the timer');
+    elapse(2000);
+    assert.equal(writes, 3, 'each timer tick writes the clock with the face');
+    click('timerPause');
+    ownClockTick();
+    elapse(1000);
+    assert.equal(writes, 4, 'paused: back to the clock tick alone');
+  } finally {
+    setClockWriter(() => {});
+  }
 });

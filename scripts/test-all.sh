@@ -46,7 +46,8 @@ run_suite() {  # name, counter, command...
   if [ "$status" -ne 0 ]; then
     # A suite that fails without a failed test (a broken set-up, a crash) still fails the run.
     [ "$failed" -gt "$failed_before" ] || failed=$((failed + 1))
-    grep -E '^not ok|Failed|FAILED|# Subtest' "$logs/$name.log" | grep -E 'not ok|Failed|FAILED' | head -n 40
+    # Nested failures too, each with the start of its error, so a CI log alone says what broke.
+    grep -E -A 12 '^\s*not ok|Failed|FAILED' "$logs/$name.log" | head -n 120
   fi
   echo "   exit $status; running total: $passed passed, $failed failed"
 }

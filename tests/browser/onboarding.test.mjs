@@ -78,7 +78,9 @@ async function walkThrough(page, size) {
   assert.deepEqual(await guideState(page), { shown: true, steps: ['3'], dots: ['done', 'done', 'active', ''] });
   await shot(page, `guide-step3-${size}`);
 
+  // The plan choice is backed up first (an IndexedDB write here), so step 4 comes a moment later.
   await page.click('[data-guide-finish-demo]');
+  await page.waitForSelector('.guide-step[data-step="4"]', { state: 'visible' });
   assert.deepEqual((await guideState(page)).steps, ['4']);
   await shot(page, `guide-step4-${size}`);
   assert.equal(await page.textContent('#subTitle'), '👤小明 · 8岁 · 始于2026.07.15 · 二年级升三年级');

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 
 import { after, before, describe, test } from 'node:test';
-import { By } from 'selenium-webdriver';
+import { By, until } from 'selenium-webdriver';
 import { evaluate, launchApp } from './helpers/app.mjs';
 import { waitFor } from './helpers/session.mjs';
 import { saveScreenshot } from './helpers/screenshot.mjs';
@@ -23,9 +23,13 @@ async function settled(driver) {
 
 const screenshot = saveScreenshot;
 
+// A step can come a moment after its click (the plan choice is backed up first), so the control
+// is awaited until shown.
 async function click(driver, selector) {
+  const control = await driver.wait(until.elementLocated(By.css(selector)), 10000);
+  await driver.wait(until.elementIsVisible(control), 10000);
   await settled(driver);
-  await driver.findElement(By.css(selector)).click();
+  await control.click();
 }
 
 describe('first start: welcome guide and tour', () => {

@@ -146,7 +146,8 @@ describe('the Debian package', () => {
             const line = stdout.split('\n').find((l) => /\("qingribu" "[^"]*"\)\s+\d+x\d+/.test(l) && /\b1024x720\b/.test(l));
             return line && line.trim().split(/\s+/)[0];
           },
-          { timeoutMs: 30000, what: `the qingribu window (app log: ${log})` },
+          // A first start after installing can wait on the system's font and icon caches.
+          { timeoutMs: 60000, what: () => `the qingribu window (app log: ${log})` },
         );
         const shots = join(root, 'artifacts/screenshots');
         await mkdir(shots, { recursive: true });

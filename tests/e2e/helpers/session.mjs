@@ -56,7 +56,8 @@ export async function notifications() {
   return JSON.parse(stdout);
 }
 
-/** Polls `probe` until it returns a truthy value; that value is the result. */
+/** Polls `probe` until it returns a truthy value; that value is the result. `what` names the wait (a
+ * function when the name is only known at the end). */
 export async function waitFor(probe, { timeoutMs = 10000, intervalMs = 100, what = 'condition' } = {}) {
   const end = Date.now() + timeoutMs;
   let last;
@@ -69,7 +70,8 @@ export async function waitFor(probe, { timeoutMs = 10000, intervalMs = 100, what
     }
     if (Date.now() > end) {
       const detail = last instanceof Error ? last.message : JSON.stringify(last);
-      throw new Error(`timed out after ${timeoutMs} ms waiting for ${what} (last: ${detail})`);
+      const named = typeof what === 'function' ? what() : what;
+      throw new Error(`timed out after ${timeoutMs} ms waiting for ${named} (last: ${detail})`);
     }
     await new Promise((resolve) => setTimeout(resolve, intervalMs));
   }

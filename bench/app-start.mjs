@@ -39,21 +39,46 @@ export function cpuMsOfTree(rootPid) {
   return (ticks * 1000) / CLOCK_TICKS;
 }
 
-// The same, per kind of process: the app's own (ui), its web and network processes, the rest.
-export function cpuMsByKind(rootPid) {
-  const parts = { ui: 0, web: 0, network: 0, other: 0 };
-  for (const pid of processTree(rootPid)) {
-    try {
-      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+// CPU time per kind of process (the app's own, ui; its web and network processes; the rest), in
+// ms, from the scheduler's own runtime of every thread (/proc/PID/task/TID/schedstat, in ns).
+// The tick-sampled utime/stime above charge a whole 10 ms tick to a thread that is running when
+// the tick falls, and a once-a-second timer wakes on the tick: for an app at rest they read two
+// to four times the true cost, and vary as much from run to run.
+// A thread's runtime vanishes with it, so each thread is followed from read to read: `read()`
+// returns what the tree spent since the meter was made, counting a thread that ended only up to
+// the last read that saw it (read every second or so to keep that small).
+export function runtimeMeter(rootPid) {
+  const last = new Map(); // "pid/tid" → ns at the last read
+  const spent = { ui: 0, web: 0, network: 0, other: 0 };
+  let first = true;
+  const read = () => {
+    for (const pid of processTree(rootPid)) {
       const name = commandName(pid);
       const kind = pid === rootPid ? 'ui' : /WebKitWebProces/.test(name) ? 'web' : /WebKitNetworkPr/.test(name) ? 'network' : 'other';
-      parts[kind] += ((Number(fields[11]) + Number(fields[12])) * 1000) / CLOCK_TICKS;
-    } catch {
-      // gone
+      let tasks = [];
+      try {
+        tasks = readdirSync(`/proc/${pid}/task`);
+      } catch {
+        continue; // gone
+      }
+      for (const tid of tasks) {
+        let ns;
+        try {
+          ns = Number(readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0]);
+        } catch {
+          continue; // gone
+        }
+        const key = `${pid}/${tid}`;
+        // A thread first seen after the meter was made was started since: all of it counts.
+        if (!first) spent[kind] += (ns - (last.get(key) ?? 0)) / 1e6;
+        last.set(key, ns);
+      }
     }
-  }
-  return parts;
+    first = false;
+    return { ...spent };
+  };
+  read();
+  return { read };
 }
 
 function commandName(pid) {

@@ -2,7 +2,7 @@
 // CPU of the release app kept in the background, against the same process with its window shown:
 // one process started as the autostart entry starts it (--background, no window ever mapped),
 // then shown by a second start, then hidden again by its close button with "关闭窗口后继续提醒" on.
-// In each state the process tree's CPU time (user + system, every process of the tree) is taken
+// In each state the process tree's CPU time (the scheduler's runtime of every thread) is taken
 // over the measuring window after a settling pause. Goal: hidden, at most 0.5 % of one core.
 //
 // Usage: node bench/background-cpu.mjs [--seconds 30] [--settle 30] [--build out/release] [--test-build out/test]
@@ -13,7 +13,7 @@ import { cpus, loadavg } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
-import { cpuMsByKind, inDesktopSession, launch, releaseApp, sleep } from './app-start.mjs';
+import { inDesktopSession, launch, releaseApp, runtimeMeter, sleep } from './app-start.mjs';
 import { seedProfile } from './seed-profile.mjs';
 import { table } from './report.mjs';
 
@@ -73,15 +73,17 @@ async function main() {
   const measure = async (state) => {
     await sleep(o.settle * 1000);
     const windows = await mapped(xWindow, pid);
-    const from = cpuMsByKind(pid);
+    const meter = runtimeMeter(pid);
     const started = Date.now();
-    await sleep(o.seconds * 1000);
-    const to = cpuMsByKind(pid);
+    let parts = meter.read();
+    for (let left = o.seconds * 1000; left > 0; left -= 1000) {
+      await sleep(Math.min(1000, left));
+      parts = meter.read();
+    }
     const wall = Date.now() - started;
-    const parts = Object.fromEntries(Object.keys(to).map((k) => [k, to[k] - (from[k] ?? 0)]));
     const cpuMs = Object.values(parts).reduce((a, b) => a + b, 0);
     samples.push({ state, windows, cpuMs, parts, wallMs: wall, percent: (cpuMs / wall) * 100, load1: loadavg()[0] });
-    console.error(`${state}: ${cpuMs} ms CPU in ${wall} ms, ${windows} window(s) mapped`);
+    console.error(`${state}: ${cpuMs.toFixed(1)} ms CPU in ${wall} ms, ${windows} window(s) mapped`);
   };
   try {
     await measure('hidden from the start (--background)');

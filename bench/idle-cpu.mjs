@@ -11,13 +11,15 @@
 //   bare:  bench/bare-window on a copy of the built page without its script: the page's markup
 //          and style sheet, drawn once, nothing running. Measured before and after the app.
 //
-// Per screen: --settle-s for entrance animations to play out, then the CPU time (user + system)
-// of the whole process tree (UI, web, network processes and their sandbox helpers) over
-// --seconds, read from /proc; shown as % of one core. The load average is shown beside it: the
-// machine may be shared, and a loaded machine adds the cost of being scheduled.
+// Per screen: --settle-s for entrance animations to play out, then the CPU time of the whole
+// process tree (UI, web, network processes and their sandbox helpers) over --seconds: the
+// scheduler's runtime of every thread, read from /proc, shown as % of one core and split by
+// process. The tick-sampled user + system time is shown beside it for comparison with older
+// runs. The load average is shown too: the machine may be shared, and a loaded machine adds the
+// cost of being scheduled.
 //
 // Usage: node bench/idle-cpu.mjs [--seconds 30] [--settle-s 8] [--screens guide,today,…]
-//          [--build out/release] [--app EXECUTABLE] [--label TEXT]
+//          [--build out/release] [--app EXECUTABLE] [--label TEXT] [--per-second]
 //   --app  measures another build of the app (e.g. a copy of an earlier one) with this build's
 //          load probe.
 //   (starts its own desktop session through scripts/with-desktop-session.sh when needed)
@@ -26,7 +28,7 @@ import { cpus, loadavg } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
-import { cpuMsOfTree, inDesktopSession, launch, releaseApp, sleep, wallMs } from './app-start.mjs';
+import { cpuMsOfTree, inDesktopSession, launch, releaseApp, runtimeMeter, sleep, wallMs } from './app-start.mjs';
 import { table } from './report.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
@@ -83,6 +85,7 @@ function options(argv) {
       build: { type: 'string', default: path.join(root, 'out/release') },
       app: { type: 'string', default: '' },
       label: { type: 'string', default: '' },
+      'per-second': { type: 'boolean', default: false },
     },
   });
   const o = {
@@ -92,6 +95,7 @@ function options(argv) {
     build: path.resolve(values.build),
     app: values.app ? path.resolve(values.app) : '',
     label: values.label,
+    perSecond: values['per-second'],
   };
   if (!(o.seconds > 0 && o.settleS >= 0)) throw new Error('--seconds must be above 0, --settle-s at least 0');
   for (const id of o.screens) {
@@ -143,14 +147,33 @@ function commander(child) {
     });
 }
 
-async function cpuOver(pid, seconds) {
+// The tree's CPU time over `seconds`: the scheduler's runtime of every thread (precise), split by
+// process, and beside it the tick-sampled user + system time that earlier runs reported (it
+// overstates a process that wakes on the tick). With perSecond, each second's runtime per process
+// goes to stderr: a steady cost shows in every line, an occasional one in a few.
+const total = (kinds) => Object.values(kinds).reduce((a, b) => a + b, 0);
+async function cpuOver(pid, seconds, { perSecond = false } = {}) {
   const load = loadavg()[0];
-  const startCpu = cpuMsOfTree(pid);
+  const startTicks = cpuMsOfTree(pid);
+  const meter = runtimeMeter(pid);
   const startWall = wallMs();
-  await sleep(seconds * 1000);
-  const cpu = cpuMsOfTree(pid) - startCpu;
+  let last = meter.read();
+  for (let i = 0; i < seconds; i += 1) {
+    await sleep(Math.min(1000, (seconds - i) * 1000));
+    const now = meter.read();
+    const line = Object.keys(now).map((k) => `${k} ${(now[k] - last[k]).toFixed(1)}`).join(', ');
+    if (perSecond) process.stderr.write(`  ${i + 1} s: ${line} ms\n`);
+    last = now;
+  }
   const wall = wallMs() - startWall;
-  return { pct: (cpu / wall) * 100, load, loadAfter: loadavg()[0] };
+  const byKind = Object.fromEntries(Object.keys(last).map((k) => [k, (last[k] / wall) * 100]));
+  return {
+    pct: total(byKind),
+    byKind,
+    ticksPct: ((cpuMsOfTree(pid) - startTicks) / wall) * 100,
+    load,
+    loadAfter: loadavg()[0],
+  };
 }
 
 async function measureBare(o, dir) {
@@ -194,9 +217,10 @@ async function measureApp(o) {
       await send(reach);
       if (!o.screens.has(id)) continue;
       await sleep(o.settleS * 1000);
-      const figures = await cpuOver(run.child.pid, o.seconds);
+      const figures = await cpuOver(run.child.pid, o.seconds, o);
       results.push({ id, name, ...figures });
-      process.stderr.write(`${name}: ${figures.pct.toFixed(2)} %\n`);
+      const split = Object.entries(figures.byKind).map(([k, v]) => `${k} ${v.toFixed(2)}`).join(', ');
+      process.stderr.write(`${name}: ${figures.pct.toFixed(2)} % (${split})\n`);
     }
   } finally {
     await run.stop();
@@ -227,21 +251,25 @@ async function main() {
   if (!floorBefore) throw new Error('the bare window was not measured');
   const floor = (floorBefore.pct + floorAfter.pct) / 2;
   const goal = (id) => (id === 'timer-running' ? GOALS.timer : GOALS.rest);
+  const pair = (key) => `${floorBefore[key].toFixed(2)} / ${floorAfter[key].toFixed(2)}`;
+  const split = (s) => ['ui', 'web', 'network'].map((k) => s.byKind[k].toFixed(2)).join(' / ');
   const rows = [
-    ['bare window, static page (floor)', `${floorBefore.pct.toFixed(2)} / ${floorAfter.pct.toFixed(2)}`, '', '', `${floorBefore.load.toFixed(1)} / ${floorAfter.load.toFixed(1)}`],
+    ['bare window, static page (floor)', pair('pct'), '', '', '', pair('ticksPct'), `${floorBefore.load.toFixed(1)} / ${floorAfter.load.toFixed(1)}`],
     ...screens.map((s) => [
       s.name,
       s.pct.toFixed(2),
       floor > 0 ? (s.pct / floor).toFixed(1) : '-',
       `≤ ${goal(s.id)}${s.pct <= goal(s.id) ? '' : ' ✗'}`,
+      split(s),
+      s.ticksPct.toFixed(2),
       s.load.toFixed(1),
     ]),
   ];
   console.log(
-    `CPU at rest${o.label ? ` (${o.label})` : ''}: the process tree's user + system time over ${o.seconds} s ` +
-      `after ${o.settleS} s to settle, % of one core.\n`,
+    `CPU at rest${o.label ? ` (${o.label})` : ''}: the process tree's CPU time (the scheduler's runtime of ` +
+      `every thread) over ${o.seconds} s after ${o.settleS} s to settle, % of one core.\n`,
   );
-  console.log(table(rows, ['screen', 'CPU %', '× floor', 'goal', 'load 1 min']));
+  console.log(table(rows, ['screen', 'CPU %', '× floor', 'goal', 'ui / web / network', 'ticks %', 'load 1 min']));
   console.log(`\n(${cpus().length} cores; load average now ${loadavg().map((l) => l.toFixed(1)).join(' ')})`);
   const out = path.join(root, 'artifacts', `bench-idle-cpu${o.label ? `-${o.label}` : ''}.json`);
   mkdirSync(path.dirname(out), { recursive: true });

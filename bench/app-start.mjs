@@ -41,9 +41,8 @@ export function cpuMsOfTree(rootPid) {
 
 // CPU time per kind of process (the app's own, ui; its web and network processes; the rest), in
 // ms, from the scheduler's own runtime of every thread (/proc/PID/task/TID/schedstat, in ns).
-// The tick-sampled utime/stime above charge a whole 10 ms tick to a thread that is running when
-// the tick falls, and a once-a-second timer wakes on the tick: for an app at rest they read two
-// to four times the true cost, and vary as much from run to run.
+// Over half a minute it agrees with the tick-sampled utime/stime above; it also tells which
+// thread spent it, and stays exact over a second.
 // A thread's runtime vanishes with it, so each thread is followed from read to read: `read()`
 // returns what the tree spent since the meter was made, counting a thread that ended only up to
 // the last read that saw it (read every second or so to keep that small).

@@ -14,9 +14,10 @@
 // Per screen: --settle-s for entrance animations to play out, then the CPU time of the whole
 // process tree (UI, web, network processes and their sandbox helpers) over --seconds: the
 // scheduler's runtime of every thread, read from /proc, shown as % of one core and split by
-// process. The tick-sampled user + system time is shown beside it for comparison with older
-// runs. The load average is shown too: the machine may be shared, and a loaded machine adds the
-// cost of being scheduled.
+// process; the tick-sampled user + system time is shown beside it. The load average is shown
+// too: the machine may be shared, and a loaded machine adds the cost of being scheduled. Beside
+// the floor, the bare window with only a clock written each second: the platform's own cost for
+// a screen that changes once a second.
 //
 // Usage: node bench/idle-cpu.mjs [--seconds 30] [--settle-s 8] [--screens guide,today,…]
 //          [--build out/release] [--app EXECUTABLE] [--label TEXT] [--per-second]
@@ -104,19 +105,27 @@ function options(argv) {
   return o;
 }
 
-// The built page without its script, and a mark the bare window waits for once it is drawn.
-function staticPage() {
+// The built page without its script, and a mark the bare window waits for once it is drawn. With
+// `clock`, the page's only script writes the time into the header badge each second, as the app's
+// clock does: what the platform itself costs for a screen that changes once a second.
+function staticPage({ clock = false } = {}) {
   const dist = path.join(root, 'dist');
   if (!existsSync(path.join(dist, 'index.html'))) throw new Error('missing dist/index.html: run npm run build:page');
-  const dir = path.join(root, 'out/bench-static-page');
+  const dir = path.join(root, clock ? 'out/bench-static-clock-page' : 'out/bench-static-page');
   rmSync(dir, { recursive: true, force: true });
   mkdirSync(dir, { recursive: true });
   cpSync(dist, dir, { recursive: true });
+  const ticking = clock
+    ? "const c = document.createElement('span'); c.className = 'clock'; document.getElementById('dateBadge').append(c); " +
+      "const two = (n) => String(n).padStart(2, '0'); " +
+      "const tick = () => { const t = new Date(); c.textContent = two(t.getHours()) + ':' + two(t.getMinutes()) + ':' + two(t.getSeconds()); }; " +
+      'tick(); setTimeout(() => { tick(); setInterval(tick, 1000); }, 1000 - (Date.now() % 1000)); '
+    : '';
   const html = readFileSync(path.join(dist, 'index.html'), 'utf8')
     .replace(/<script\b[^>]*>[\s\S]*?<\/script>/g, '')
     .replace(
       '</body>',
-      "<script>requestAnimationFrame(() => requestAnimationFrame(() => performance.mark('qingribu:painted')));</script></body>",
+      `<script>${ticking}requestAnimationFrame(() => requestAnimationFrame(() => performance.mark('qingribu:painted')));</script></body>`,
     );
   writeFileSync(path.join(dir, 'index.html'), html);
   return dir;
@@ -148,9 +157,9 @@ function commander(child) {
 }
 
 // The tree's CPU time over `seconds`: the scheduler's runtime of every thread (precise), split by
-// process, and beside it the tick-sampled user + system time that earlier runs reported (it
-// overstates a process that wakes on the tick). With perSecond, each second's runtime per process
-// goes to stderr: a steady cost shows in every line, an occasional one in a few.
+// process, and beside it the tick-sampled user + system time that earlier runs reported. With
+// perSecond, each second's runtime per process goes to stderr: a steady cost shows in every
+// line, an occasional one in a few.
 const total = (kinds) => Object.values(kinds).reduce((a, b) => a + b, 0);
 async function cpuOver(pid, seconds, { perSecond = false } = {}) {
   const load = loadavg()[0];
@@ -246,6 +255,14 @@ async function main() {
   let floorBefore = await floorOnce('before the app');
   const screens = await measureApp(o);
   let floorAfter = await floorOnce('after the app');
+  // Not a floor: the bare window with only a clock ticking, beside the app's screens that show one.
+  let ticking = null;
+  try {
+    ticking = await measureBare(o, staticPage({ clock: true }));
+    process.stderr.write(`bare window with a ticking clock: ${ticking.pct.toFixed(2)} %\n`);
+  } catch (error) {
+    process.stderr.write(`bare window with a ticking clock not measured: ${error.message}\n`);
+  }
   floorBefore ??= floorAfter;
   floorAfter ??= floorBefore;
   if (!floorBefore) throw new Error('the bare window was not measured');
@@ -255,6 +272,9 @@ async function main() {
   const split = (s) => ['ui', 'web', 'network'].map((k) => s.byKind[k].toFixed(2)).join(' / ');
   const rows = [
     ['bare window, static page (floor)', pair('pct'), '', '', '', pair('ticksPct'), `${floorBefore.load.toFixed(1)} / ${floorAfter.load.toFixed(1)}`],
+    ...(ticking
+      ? [['bare window, a clock ticking each second', ticking.pct.toFixed(2), floor > 0 ? (ticking.pct / floor).toFixed(1) : '-', '', split(ticking), ticking.ticksPct.toFixed(2), ticking.load.toFixed(1)]]
+      : []),
     ...screens.map((s) => [
       s.name,
       s.pct.toFixed(2),
@@ -273,7 +293,7 @@ async function main() {
   console.log(`\n(${cpus().length} cores; load average now ${loadavg().map((l) => l.toFixed(1)).join(' ')})`);
   const out = path.join(root, 'artifacts', `bench-idle-cpu${o.label ? `-${o.label}` : ''}.json`);
   mkdirSync(path.dirname(out), { recursive: true });
-  writeFileSync(out, JSON.stringify({ options: { ...o, screens: [...o.screens] }, floorBefore, floorAfter, screens }, null, 2));
+  writeFileSync(out, JSON.stringify({ options: { ...o, screens: [...o.screens] }, floorBefore, floorAfter, ticking, screens }, null, 2));
 }
 
 inDesktopSession(import.meta.url, main, 'idle-cpu');

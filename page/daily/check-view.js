@@ -9,6 +9,7 @@ import { asText, readEntry, recordsOf } from '../foundation/record-values.js';
 import { taskCard } from './task-card.js';
 import { rateColor, taskIds, doneCount, weekRecord } from './week-record.js';
 import { sortMilestones } from './week-milestones.js';
+import { drawInTwo } from '../shell/draw-in-two.js';
 
 function byId(id) {
   return document.getElementById(id);
@@ -63,7 +64,7 @@ export function renderWeekRecord() {
       recordsOf(AppState.shortTermMilestones).map(({ record }) => record),
       AppState.milestoneDone,
     );
-    milestones.innerHTML = listed.map(milestoneCheckRow).join('');
+    drawInTwo(milestones, listed.map(milestoneCheckRow));
   }
 }
 

@@ -11,6 +11,7 @@ import { dayFilterMatches } from '../foundation/day-rules.js';
 import { bellTime, categoryColor, reminderMatcher } from '../foundation/schedule-math.js';
 import { milestoneMark, sortMilestones, weekMilestones } from './week-milestones.js';
 import { AppState } from '../records/app-state.js';
+import { drawInTwo } from '../shell/draw-in-two.js';
 
 function scheduleRow(entry, index, added) {
   const color = categoryColor(entry.type);
@@ -29,18 +30,16 @@ function scheduleRow(entry, index, added) {
 
 function drawSchedule(today) {
   const box = document.getElementById('todaySchedule');
-  let shown = 0;
-  let rows = '';
+  const rows = [];
   const hasReminder = reminderMatcher(AppState.alarms);
   for (const { record, index } of recordsOf(AppState.schedule)) {
     if (!dayFilterMatches(record.day, today)) continue;
-    shown += 1;
     const added = hasReminder(bellTime(record.time), asText(record.content));
-    rows += scheduleRow(record, index, added);
+    rows.push(scheduleRow(record, index, added));
   }
-  if (box) box.innerHTML = rows;
+  if (box) drawInTwo(box, rows);
   const tag = document.getElementById('todayProgressTag');
-  if (tag) tag.textContent = `${shown} 项`;
+  if (tag) tag.textContent = `${rows.length} 项`;
 }
 
 function drawTasks() {

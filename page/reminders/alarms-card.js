@@ -7,6 +7,7 @@ import { escapeHtml } from '../foundation/escape.js';
 import { asText } from '../foundation/record-values.js';
 import { clockMinutes } from '../foundation/dates.js';
 import { alarmActiveToday, minutesOfDay } from './alarm-rules.js';
+import { drawInTwo } from '../shell/draw-in-two.js';
 
 const TICK_ICON =
   '<svg class="a-done-ic" width="14" height="14" viewBox="0 0 24 24" fill="none" stroke="currentColor"' +
@@ -61,15 +62,17 @@ export function renderTodayAlarms() {
   const list = todaysAlarms(AppState.alarms, at);
   if (tag) tag.textContent = list.length + ' 项';
   if (list.length === 0) {
-    box.innerHTML = '<div class="alarm-empty">今天没有启用的提醒</div>';
+    drawInTwo(box, ['<div class="alarm-empty">今天没有启用的提醒</div>']);
     return;
   }
-  let html = list.map((alarm) => itemMarkup(alarm, key)).join('');
   const next = nextAlarm(list, at);
-  if (next) {
-    html +=
-      '<div class="alarm-next">🔔 距离下一次提醒：' +
-      `<span class="next-hl">${escapeHtml(next.alarm.content)}</span> 还有 ${next.minutesLeft} 分钟</div>`;
-  }
-  box.innerHTML = html;
+  const nextLine = next
+    ? '<div class="alarm-next">🔔 距离下一次提醒：' +
+      `<span class="next-hl">${escapeHtml(next.alarm.content)}</span> 还有 ${next.minutesLeft} 分钟</div>`
+    : '';
+  drawInTwo(
+    box,
+    list.map((alarm) => itemMarkup(alarm, key)),
+    nextLine,
+  );
 }

@@ -214,6 +214,8 @@ async function drawing(driver) {
     await waitFor(async () => evaluate(driver, (id) => document.getElementById(`tab-${id}`).classList.contains('active'), tab), {
       what: `the ${tab} tab`,
     });
+    // A long list draws its first rows at once and the rest after that frame.
+    await evaluate(driver, () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 0)))));
     const drawn = await evaluate(driver, read);
     for (const list of ['alarms', 'milestones']) if (tab === 'today' && drawn[list]) drawn[list] = sorted(drawn[list]);
     if (tab === 'check') drawn.milestones = sorted(drawn.milestones);

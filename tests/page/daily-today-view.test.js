@@ -271,3 +271,30 @@ test('the bell refuses a start that is no clock time, and normalises one that ca
     });
   }
 });
+
+test('a long day is drawn in two: the first rows at once, the rest after the frame, each row once', async () => {
+  const frame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 5)));
+  const long = Array.from({ length: 30 }, (_, i) => ({ time: `${String(6 + Math.floor(i / 2)).padStart(2, '0')}:${i % 2 ? '30' : '00'}`, content: `第${i + 1}项` }));
+  const alarms = long.map((row) => ({ time: row.time, content: row.content, enabled: true, repeat: 'daily' }));
+  draw({ today: at(3, 5), schedule: long, alarms });
+  const counts = () => [byId('todaySchedule').children.length, byId('todayAlarms').querySelectorAll('.alarm-item').length];
+  assert.deepEqual(counts(), [24, 24]);
+  assert.equal(byId('todayProgressTag').textContent, '30 项', 'the count is of the whole day');
+  assert.equal(byId('todayAlarms').querySelector('.alarm-next'), null, 'the next-reminder line comes with the rest');
+
+  // Drawn again before the rest came (a bell, a new minute): the old rest never lands.
+  draw({ today: at(3, 5), schedule: long, alarms });
+  await frame();
+  assert.deepEqual(counts(), [30, 30]);
+  assert.deepEqual(rows().map((r) => r.txt), long.map((r) => `📌 ${r.content}`));
+  assert.match(byId('todayAlarms').lastElementChild.textContent, /第1项 还有 60 分钟/);
+
+  // Fewer rows than a window's worth, and a hidden window: all at once, and a pending rest is dropped.
+  draw({ today: at(3, 5), schedule: long, alarms });
+  draw({ today: at(3, 5), schedule: long.slice(0, 3), alarms: [] });
+  await frame();
+  assert.deepEqual(counts(), [3, 0]);
+  Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+  draw({ today: at(3, 5), schedule: long, alarms });
+  assert.deepEqual(counts(), [30, 30]);
+});

@@ -115,7 +115,7 @@ async function main() {
     ...samples
       .filter((s) => s.state.startsWith('hidden'))
       .map((s) => `${s.state}: at most ${GOAL_PERCENT} % of one core: ${s.percent <= GOAL_PERCENT ? 'met' : 'MISSED'}`),
-    `load average (1 min): ${Math.min(...samples.map((s) => s.load1)).toFixed(2)}–${Math.max(...samples.map((s) => s.load1)).toFixed(2)} on ${cpus().length} CPUs (CPU time is the tree's own, 10 ms steps)`,
+    `load average (1 min): ${Math.min(...samples.map((s) => s.load1)).toFixed(2)}–${Math.max(...samples.map((s) => s.load1)).toFixed(2)} on ${cpus().length} CPUs (CPU time is the tree's own: the scheduler's runtime of every thread)`,
   ].join('\n');
   console.log(`\n${text}`);
   mkdirSync(path.join(root, 'artifacts'), { recursive: true });

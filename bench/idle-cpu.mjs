@@ -171,7 +171,7 @@ async function cpuOver(pid, seconds, { perSecond = false } = {}) {
     await sleep(Math.min(1000, (seconds - i) * 1000));
     const now = meter.read();
     const line = Object.keys(now).map((k) => `${k} ${(now[k] - last[k]).toFixed(1)}`).join(', ');
-    if (perSecond) process.stderr.write(`  ${i + 1} s: ${line} ms\n`);
+    if (perSecond) process.stderr.write(`  ${i + 1} s (${new Date().toTimeString().slice(0, 8)}): ${line} ms\n`);
     last = now;
   }
   const wall = wallMs() - startWall;

@@ -46,7 +46,7 @@ export function cpuMsOfTree(rootPid) {
 // A thread's runtime vanishes with it, so each thread is followed from read to read: `read()`
 // returns what the tree spent since the meter was made, counting a thread that ended only up to
 // the last read that saw it (read every second or so to keep that small).
-export function runtimeMeter(rootPid) {
+function runtimeMeter(rootPid) {
   const last = new Map(); // "pid/tid" → ns at the last read
   const spent = { ui: 0, web: 0, network: 0, other: 0 };
   let first = true;
@@ -78,6 +78,20 @@ export function runtimeMeter(rootPid) {
   };
   read();
   return { read };
+}
+
+// What the tree spends over `seconds`, per kind of process (ms), reading the meter each second;
+// `onSecond(n, spentThatSecond)` sees each second's share.
+export async function runtimeOver(rootPid, seconds, onSecond = () => {}) {
+  const meter = runtimeMeter(rootPid);
+  let last = meter.read();
+  for (let n = 1, left = seconds * 1000; left > 0; n += 1, left -= 1000) {
+    await sleep(Math.min(1000, left));
+    const now = meter.read();
+    onSecond(n, Object.fromEntries(Object.keys(now).map((k) => [k, now[k] - last[k]])));
+    last = now;
+  }
+  return last;
 }
 
 function commandName(pid) {

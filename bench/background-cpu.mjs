@@ -13,7 +13,7 @@ import { cpus, loadavg } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
-import { inDesktopSession, launch, releaseApp, runtimeMeter, sleep } from './app-start.mjs';
+import { inDesktopSession, launch, releaseApp, runtimeOver, sleep } from './app-start.mjs';
 import { seedProfile } from './seed-profile.mjs';
 import { table } from './report.mjs';
 
@@ -73,13 +73,8 @@ async function main() {
   const measure = async (state) => {
     await sleep(o.settle * 1000);
     const windows = await mapped(xWindow, pid);
-    const meter = runtimeMeter(pid);
     const started = Date.now();
-    let parts = meter.read();
-    for (let left = o.seconds * 1000; left > 0; left -= 1000) {
-      await sleep(Math.min(1000, left));
-      parts = meter.read();
-    }
+    const parts = await runtimeOver(pid, o.seconds);
     const wall = Date.now() - started;
     const cpuMs = Object.values(parts).reduce((a, b) => a + b, 0);
     samples.push({ state, windows, cpuMs, parts, wallMs: wall, percent: (cpuMs / wall) * 100, load1: loadavg()[0] });

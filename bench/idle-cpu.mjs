@@ -29,7 +29,7 @@ import { cpus, loadavg } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
-import { cpuMsOfTree, inDesktopSession, launch, releaseApp, runtimeMeter, sleep, wallMs } from './app-start.mjs';
+import { cpuMsOfTree, inDesktopSession, launch, releaseApp, runtimeOver, sleep, wallMs } from './app-start.mjs';
 import { table } from './report.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
@@ -164,18 +164,14 @@ const total = (kinds) => Object.values(kinds).reduce((a, b) => a + b, 0);
 async function cpuOver(pid, seconds, { perSecond = false } = {}) {
   const load = loadavg()[0];
   const startTicks = cpuMsOfTree(pid);
-  const meter = runtimeMeter(pid);
   const startWall = wallMs();
-  let last = meter.read();
-  for (let i = 0; i < seconds; i += 1) {
-    await sleep(Math.min(1000, (seconds - i) * 1000));
-    const now = meter.read();
-    const line = Object.keys(now).map((k) => `${k} ${(now[k] - last[k]).toFixed(1)}`).join(', ');
-    if (perSecond) process.stderr.write(`  ${i + 1} s (${new Date().toTimeString().slice(0, 8)}): ${line} ms\n`);
-    last = now;
-  }
+  const spent = await runtimeOver(pid, seconds, (n, second) => {
+    if (!perSecond) return;
+    const line = Object.entries(second).map(([k, ms]) => `${k} ${ms.toFixed(1)}`).join(', ');
+    process.stderr.write(`  ${n} s (${new Date().toTimeString().slice(0, 8)}): ${line} ms\n`);
+  });
   const wall = wallMs() - startWall;
-  const byKind = Object.fromEntries(Object.keys(last).map((k) => [k, (last[k] / wall) * 100]));
+  const byKind = Object.fromEntries(Object.keys(spent).map((k) => [k, (spent[k] / wall) * 100]));
   return {
     pct: total(byKind),
     byKind,

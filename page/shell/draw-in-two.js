@@ -2,7 +2,7 @@
 // that frame is painted, the rest below them. Opening a tab whose day holds a hundred rows then
 // answers as quickly as one with a dozen; every row is there a frame later, in its order. A list
 // drawn again before its rest came replaces it whole, so no row is ever drawn twice.
-export const FIRST_ROWS = 24;
+const FIRST_ROWS = 24;
 
 const pending = new WeakMap(); // list element → cancels its rest
 

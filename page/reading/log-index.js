@@ -1,25 +1,78 @@
 // The reading log's derived forms (newest first; amounts and dates per book), worked out once per
 // change of the log rather than at every drawing: with years of entries these passes cost more
 // than the rows on screen. A change is any write through the records' writer (its revision), a
-// new list (a load or an import) or another length.
+// new list (a load or an import) or another length. The two changes a user makes one at a time,
+// an entry added and an entry deleted, are applied to the derived forms instead of working them
+// out again from the whole log (see logAppended, shownEntryDeleted).
+import { asText } from '../foundation/record-values.js';
 import { revisionOf } from '../records/write.js';
 import { sortedLog } from './reading-log.js';
-import { indexLog } from './reading-progress.js';
+import { indexLog, numberOf } from './reading-progress.js';
+
+const lengthOf = (log) => (Array.isArray(log) ? log.length : -1);
+
+// Where the log stands: taken before a write, it lets the derived forms follow that one write.
+export function logState(log) {
+  return { log, length: lengthOf(log), revision: revisionOf('reading') };
+}
 
 function memo(compute) {
   let key = null;
   let value;
-  return (log) => {
-    const revision = revisionOf('reading');
-    const length = Array.isArray(log) ? log.length : -1;
-    if (key === null || key.log !== log || key.length !== length || key.revision !== revision) {
+  const get = (log) => {
+    const now = logState(log);
+    if (key === null || key.log !== log || key.length !== now.length || key.revision !== now.revision) {
       value = compute(log);
-      key = { log, length, revision };
+      key = now;
     }
     return value;
   };
+  // Brings a value that was current at `before` up to date with one write to the same list by
+  // `change(value)`; a value from any other state is left to be worked out again.
+  get.follow = (before, change) => {
+    if (key === null || key.log !== before.log || key.length !== before.length || key.revision !== before.revision) return;
+    value = change(value);
+    key = logState(before.log);
+  };
+  return get;
 }
 
 // The same array (or map) for an unchanged log: callers read it and never change it.
 export const shownLogOf = memo(sortedLog);
 export const logIndexOf = memo(indexLog);
+
+// `entry` was pushed onto the log that stood at `before`. In the shown order it goes after every
+// entry of its date or later (entries of one date keep the order they were added in).
+export function logAppended(before, entry) {
+  const date = asText(entry.date);
+  shownLogOf.follow(before, (shown) => {
+    let low = 0;
+    let high = shown.length;
+    while (low < high) {
+      const middle = (low + high) >> 1;
+      if (asText(shown[middle].date) >= date) low = middle + 1;
+      else high = middle;
+    }
+    const next = shown.slice();
+    next.splice(low, 0, entry);
+    return next;
+  });
+  logIndexOf.follow(before, (index) => {
+    const id = asText(entry.bookId);
+    const next = new Map(index);
+    const book = { ...(index.get(id) ?? { read: 0, first: '', last: '' }) };
+    book.read += numberOf(entry.amount);
+    if (date !== '') {
+      if (book.first === '' || date < book.first) book.first = date;
+      if (date > book.last) book.last = date;
+    }
+    next.set(id, book);
+    return next;
+  });
+}
+
+// The entry shown at `position` was deleted from the log that stood at `before`. The index per
+// book is worked out again: the deleted entry may have been its book's first or last date.
+export function shownEntryDeleted(before, position) {
+  shownLogOf.follow(before, (shown) => shown.slice(0, position).concat(shown.slice(position + 1)));
+}

@@ -5,12 +5,21 @@ import { logEntries, unitLabel } from './reading-progress.js';
 
 export const CSV_HEADER = ['日期', '书名', '计量', '当日进度'];
 
-// Newest date first; entries of one date keep the order they were added in (the sort is stable).
+// Newest date first; entries of one date keep the order they were added in. The entries are
+// grouped by date and only the dates are sorted: years of entries share a few thousand dates at
+// most, so a log of a hundred thousand entries costs one pass, not a sort of every entry.
 export function sortedLog(log) {
-  return logEntries(log)
-    .map((entry) => ({ entry, date: asText(entry.date) }))
-    .sort((a, b) => (a.date < b.date ? 1 : a.date > b.date ? -1 : 0))
-    .map(({ entry }) => entry);
+  const byDate = new Map();
+  for (const entry of logEntries(log)) {
+    const date = asText(entry.date);
+    const group = byDate.get(date);
+    if (group) group.push(entry);
+    else byDate.set(date, [entry]);
+  }
+  const dates = [...byDate.keys()].sort((a, b) => (a < b ? 1 : a > b ? -1 : 0));
+  const shown = [];
+  for (const date of dates) for (const entry of byDate.get(date)) shown.push(entry);
+  return shown;
 }
 
 // Plan id to plan, the first plan of each id, finished or not.

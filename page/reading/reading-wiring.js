@@ -12,7 +12,7 @@ import { reopenPlan, updatePlanEverywhere } from './plan-update.js';
 import { deleteShownEntry, logCsv, plansById } from './reading-log.js';
 import { amountRead, unitLabel } from './reading-progress.js';
 import { goalText, renderReadingTab, showMoreLog } from './reading-view.js';
-import { shownLogOf } from './log-index.js';
+import { logAppended, logState, shownEntryDeleted, shownLogOf } from './log-index.js';
 
 export const MESSAGES = Object.freeze({
   noBook: '请先在设置页添加阅读计划，并选择书名',
@@ -68,9 +68,11 @@ export function addLogEntry() {
     return false;
   }
   const entry = { bookId: book, date: dateField?.value || today, amount: wholeAmount(amountField?.value) };
+  const before = logState(AppState.reading);
   update('reading', (log) => {
     log.push(entry);
   });
+  logAppended(before, entry);
   if (amountField) amountField.value = '';
   if (dateField) dateField.value = todayString();
   renderReadingTab();
@@ -89,10 +91,12 @@ export function deleteLogEntry(position) {
   if (!Array.isArray(log) || !Number.isInteger(position) || position < 0 || position >= log.length) return false;
   let deleted = false;
   const shown = shownLogOf(log);
+  const before = logState(log);
   update('reading', (entries) => {
     deleted = deleteShownEntry(entries, position, entries === log ? shown : undefined);
   });
   if (!deleted) return false;
+  shownEntryDeleted(before, position);
   renderReadingTab();
   return true;
 }

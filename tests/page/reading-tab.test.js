@@ -225,6 +225,39 @@ test('deleting rows: the earlier of two same-date entries, then the top row', ()
   assert.deepEqual(logRows(), ['08-03|父与子|+3页', '07-30|未知书(old)|+4']);
 });
 
+// An added or deleted entry moves the tab's sorted log and totals along without sorting the whole
+// log again; what is drawn must be what a drawing from scratch shows.
+test('after each added and deleted entry the tab shows what a fresh drawing of the log shows', () => {
+  setUp({
+    log: [
+      { bookId: 'book1', date: '2026-08-03', amount: 1 },
+      { bookId: 'book2', date: '2026-08-05', amount: 2 },
+      { bookId: 'book1', date: '2026-08-03', amount: 3 },
+      { bookId: 'old', date: '2026-07-30', amount: 4 },
+    ],
+  });
+  const drawn = () => ({ rows: logRows(), plans: inProgress() });
+  const steps = [
+    ['add between dates, after the entries of its own date', () => submitEntry({ book: 'book1', amount: '5', date: '2026-08-03' })],
+    ['add before every date', () => submitEntry({ book: 'book2', amount: '6', date: '2026-07-01' })],
+    ['add after every date', () => submitEntry({ book: 'book1', amount: '7', date: '2026-08-06' })],
+    ['delete the top row', () => byId('readLogList').querySelector('[data-logidx="0"]').click()],
+    ['delete a middle row of a repeated date', () => byId('readLogList').querySelector('[data-logidx="2"]').click()],
+    ['delete the last row', () => byId('readLogList').querySelector('[data-logidx="4"]').click()],
+    ['add to the other book', () => submitEntry({ book: 'book2', amount: '8', date: '2026-08-04' })],
+  ];
+  for (const [what, step] of steps) {
+    step();
+    const shown = drawn();
+    // A new list for the same entries: everything is worked out from the log again.
+    AppState.reading = [...AppState.reading];
+    renderReadingTab();
+    assert.deepEqual(shown, drawn(), what);
+  }
+  assert.deepEqual(stored(LOG_KEY).map((e) => e.amount), [1, 2, 4, 5, 8]);
+  assert.deepEqual(logRows().map((row) => row.split('|')[0] + row.split('|')[2]), ['08-05+2章回', '08-04+8章回', '08-03+1页', '08-03+5页', '07-30+4']);
+});
+
 test('clearing: cancelled changes nothing; confirmed empties the log and keeps a self-finished plan', () => {
   const log = [{ bookId: 'book2', date: '2026-08-03', amount: 40 }];
   setUp({ log });

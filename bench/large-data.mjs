@@ -239,6 +239,13 @@ export function presetRecords({ today = TODAY } = {}) {
   return Object.fromEntries(MEMBERS.map((member) => [member, records[member]]));
 }
 
+// A new user's records whose reading log holds `entries` entries over three years (20 plans): a
+// valid import of that size. Three years of every other member beside 100,000 entries would not
+// fit the engine's local storage quota of 5 MiB.
+export function hugeLogRecords(entries, { today = TODAY } = {}) {
+  return { ...presetRecords({ today }), ...readingData(20, entries, 1096, today) };
+}
+
 // The local-storage entries that hold `records`, one per member, as the page writes them.
 export function storageEntries(records) {
   return MEMBERS.map((member) => [STORAGE_KEYS[member], JSON.stringify(records[member])]);

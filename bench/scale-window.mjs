@@ -18,7 +18,7 @@ import { exportText } from '../page/data/export-file.js';
 import { IMPORT_DONE } from '../page/data/import-settings.js';
 import { inDesktopSession } from './app-start.mjs';
 import { startOnRecords } from './seed-profile.mjs';
-import { largeRecords, presetRecords, readingData, storageEntries } from './large-data.mjs';
+import { hugeLogRecords, largeRecords, presetRecords, storageEntries } from './large-data.mjs';
 import { median, table } from './report.mjs';
 
 function options(argv) {
@@ -88,8 +88,8 @@ async function measureInPage({ reps, tabs, importText, importName, doneText }) {
       box.click();
       if (wasTicked) box.click();
 
-      // A reading-log entry added through the form, then deleted (unmeasured) so the export below
-      // is the set's own file: dated today, it is shown after the entries already logged today.
+      // A reading-log entry added through the form, then deleted again, so the export below is
+      // the set's own file: dated today, it is shown after the entries already logged today.
       openTab('read');
       const book = element('#readBook');
       if (book.options.length < 2) throw new Error('no reading plan in progress to log');
@@ -108,7 +108,7 @@ async function measureInPage({ reps, tabs, importText, importName, doneText }) {
       while (!document.querySelector(added) && document.querySelector('#readLogList [data-logmore]')) {
         element('#readLogList [data-logmore]').click();
       }
-      element(added).click();
+      await time('delete a log entry (reading tab)', () => element(added).click());
 
       openTab('settings');
       await time('Save settings', () => element('#saveSettings').click());
@@ -170,8 +170,7 @@ async function main() {
   const { rounds, reps, huge } = options(process.argv.slice(2));
   const today = new Date();
   const sets = { presets: presetRecords({ today }), large: largeRecords(1, { today }), double: largeRecords(2, { today }) };
-  // Three years of records whose reading log holds `huge` entries (a valid import of that size).
-  if (huge) sets.huge = { ...largeRecords(1, { today }), ...readingData(20, huge, 1096, today) };
+  if (huge) sets.huge = hugeLogRecords(huge, { today });
   const names = Object.keys(sets);
   const prepared = Object.fromEntries(
     names.map((name) => [name, { entries: storageEntries(sets[name]), file: exportText(sets[name]) }]),

@@ -23,12 +23,13 @@
 //
 // With --records large the two subjects are the release app on a profile holding the presets and
 // about a week of ticks (a new user) and on one holding three years of data (bench/large-data.mjs):
-// the cost of a large record set at start-up. Both profiles are written once through the test
+// the cost of a large record set at start-up. With --records huge the second profile is the new
+// user's with a reading log of 100,000 entries (--huge-entries), the most local storage holds. Both profiles are written once through the test
 // build (bench/seed-profile.mjs) and put back before every start; "cold" then removes only the
 // cache, since the records are the point.
 //
 // Usage: node bench/startup.mjs [--runs 7] [--settle-ms 5000] [--late-ms 600000]
-//          [--records large] [--tuning LIST] [--label TEXT] [--max-load N]
+//          [--records large|huge] [--huge-entries 100000] [--tuning LIST] [--label TEXT] [--max-load N]
 //          [--build out/release] [--test-build out/test] [--dist dist]
 //   --tuning  changes the app's web view set-up for this run (see bench/load-probe.cpp), so
 //             that one knob can be measured at a time: e.g. set.enable-webgl=false
@@ -38,7 +39,7 @@ import { cpus, loadavg } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { inDesktopSession, releaseApp, sleep, startOnce } from './app-start.mjs';
-import { largeRecords, presetRecords, storageEntries } from './large-data.mjs';
+import { hugeLogRecords, largeRecords, presetRecords, storageEntries } from './large-data.mjs';
 import { seedProfile } from './seed-profile.mjs';
 import { median } from './report.mjs';
 
@@ -54,6 +55,7 @@ function options(argv) {
     lateMs: 0,
     tuning: '',
     records: '',
+    hugeEntries: 100000,
     label: '',
     maxLoad: 0,
     build: path.join(root, 'out/release'),
@@ -68,6 +70,7 @@ function options(argv) {
     else if (flag === '--late-ms') o.lateMs = Number(value);
     else if (flag === '--tuning') o.tuning = value;
     else if (flag === '--records') o.records = value;
+    else if (flag === '--huge-entries') o.hugeEntries = Number(value);
     else if (flag === '--max-load') o.maxLoad = Number(value);
     else if (flag === '--label') o.label = value;
     else if (flag === '--build') o.build = path.resolve(value);
@@ -76,7 +79,8 @@ function options(argv) {
     else throw new Error(`unknown option ${flag}`);
   }
   if (!(o.runs >= 1)) throw new Error('--runs must be at least 1');
-  if (!['', 'large'].includes(o.records)) throw new Error('--records takes only "large"');
+  if (!['', 'large', 'huge'].includes(o.records)) throw new Error('--records takes "large" or "huge"');
+  if (!(Number.isInteger(o.hugeEntries) && o.hugeEntries > 0)) throw new Error('--huge-entries takes a whole number above 0');
   if (o.lateMs && !(o.lateMs > o.settleMs)) throw new Error('--late-ms must be above --settle-ms');
   return o;
 }
@@ -102,7 +106,7 @@ function subjects(o) {
   });
   if (o.records) {
     need(path.join(o.testBuild, 'host/gtk/qingribu'), 'run scripts/build.sh test (it writes the records)');
-    return ['presets', 'large'].map((name) => {
+    return ['presets', o.records].map((name) => {
       const home = path.join(process.env.QINGRIBU_SESSION_DIR, 'records', name);
       const [data, cache, seed] = ['data', 'cache', 'seed'].map((dir) => path.join(home, dir));
       return {
@@ -206,17 +210,22 @@ function table(o, [baseline, subject], results, loads) {
   return lines.filter((line) => line !== false).join('\n');
 }
 
-// Writes each subject's records once (the presets, or three years up to today) into its seed
+// Writes each subject's records once (the presets, three years up to today, or the huge log) into its seed
 // folder, from which every start puts its profile back.
 async function seedRecords(o, list) {
-  const records = { presets: presetRecords({ today: new Date() }), large: largeRecords(1, { today: new Date() }) };
+  const today = new Date();
+  const records = {
+    presets: () => presetRecords({ today }),
+    large: () => largeRecords(1, { today }),
+    huge: () => hugeLogRecords(o.hugeEntries, { today }),
+  };
   for (const subject of list) {
     console.log(`writing the ${subject.name} records through the test build`);
     await seedProfile({
       binary: path.join(o.testBuild, 'host/gtk/qingribu'),
       dataHome: path.join(subject.home, 'seed'),
       cacheHome: path.join(subject.home, 'cache'),
-      entries: storageEntries(records[subject.name]),
+      entries: storageEntries(records[subject.name]()),
     });
   }
 }

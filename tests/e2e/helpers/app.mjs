@@ -59,7 +59,19 @@ export function replaceStorage(driver, entries) {
     driver,
     (list) => {
       localStorage.clear();
-      for (const [key, text] of list) localStorage.setItem(key, text);
+      // A text handed over by WebDriver is held in two bytes a character, and the engine counts
+      // its storage quota in the bytes held; the page's own JSON.stringify holds ASCII in one.
+      // So each JSON text is stored as the page would have written it, which lets a seeded
+      // profile hold as much as the page itself can store.
+      const asPageWrites = (text) => {
+        try {
+          const again = JSON.stringify(JSON.parse(text));
+          return again === text ? again : text;
+        } catch {
+          return text;
+        }
+      };
+      for (const [key, text] of list) localStorage.setItem(key, asPageWrites(text));
     },
     entries,
   );

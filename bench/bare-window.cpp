@@ -3,11 +3,14 @@
 // built page straight from disk. No app scheme, no page scripts, no bridge, no services.
 // Prints "load-finished <CLOCK_MONOTONIC microseconds> <uri>" when the document has loaded, then
 // "today-painted …" once the page has drawn its first Today view (today-painted.h).
-// Usage: bare-window DIST_DIR
+// Usage: bare-window DIST_DIR [--no-compositing]
+//   --no-compositing  draws the way the app does (no accelerated compositing), so a measured cost
+//                     can be told apart from the drawing mode's.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "today-painted.h"
 
@@ -42,8 +45,9 @@ WebKitWebContext* create_context() {
 
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s DIST_DIR\n", argv[0]);
+  const bool no_compositing = argc == 3 && std::strcmp(argv[2], "--no-compositing") == 0;
+  if (argc != 2 && !no_compositing) {
+    std::fprintf(stderr, "usage: %s DIST_DIR [--no-compositing]\n", argv[0]);
     return 2;
   }
   char* index = g_build_filename(argv[1], "index.html", nullptr);
@@ -60,6 +64,10 @@ int main(int argc, char** argv) {
   // The document's module and style sheet carry "crossorigin"; from file:// they load only
   // when file pages may read other files.
   webkit_settings_set_allow_file_access_from_file_urls(settings, TRUE);
+  if (no_compositing) {
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);

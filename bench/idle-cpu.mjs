@@ -181,11 +181,11 @@ async function cpuOver(pid, seconds, { perSecond = false } = {}) {
   };
 }
 
-async function measureBare(o, dir) {
+async function measureBare(o, dir, { noCompositing = false } = {}) {
   const bare = {
     name: 'bare',
     command: path.join(o.build, 'bench/bare-window'),
-    args: [dir],
+    args: noCompositing ? [dir, '--no-compositing'] : [dir],
     env: {},
     uri: `file://${path.join(dir, 'index.html')}`,
     // A loaded machine may take long to bring up a first web view.
@@ -251,14 +251,21 @@ async function main() {
   let floorBefore = await floorOnce('before the app');
   const screens = await measureApp(o);
   let floorAfter = await floorOnce('after the app');
-  // Not a floor: the bare window with only a clock ticking, beside the app's screens that show one.
-  let ticking = null;
-  try {
-    ticking = await measureBare(o, staticPage({ clock: true }));
-    process.stderr.write(`bare window with a ticking clock: ${ticking.pct.toFixed(2)} %\n`);
-  } catch (error) {
-    process.stderr.write(`bare window with a ticking clock not measured: ${error.message}\n`);
-  }
+  // Not a floor: the bare window with only a clock ticking, beside the app's screens that show one;
+  // once as WebKitGTK draws by default, once as the app draws (no accelerated compositing).
+  const tickingOnce = async (noCompositing) => {
+    const what = `bare window with a ticking clock${noCompositing ? ', drawn as the app draws' : ''}`;
+    try {
+      const figures = await measureBare(o, staticPage({ clock: true }), { noCompositing });
+      process.stderr.write(`${what}: ${figures.pct.toFixed(2)} %\n`);
+      return figures;
+    } catch (error) {
+      process.stderr.write(`${what} not measured: ${error.message}\n`);
+      return null;
+    }
+  };
+  const ticking = await tickingOnce(false);
+  const tickingAsApp = await tickingOnce(true);
   floorBefore ??= floorAfter;
   floorAfter ??= floorBefore;
   if (!floorBefore) throw new Error('the bare window was not measured');
@@ -268,9 +275,12 @@ async function main() {
   const split = (s) => ['ui', 'web', 'network'].map((k) => s.byKind[k].toFixed(2)).join(' / ');
   const rows = [
     ['bare window, static page (floor)', pair('pct'), '', '', '', pair('ticksPct'), `${floorBefore.load.toFixed(1)} / ${floorAfter.load.toFixed(1)}`],
-    ...(ticking
-      ? [['bare window, a clock ticking each second', ticking.pct.toFixed(2), floor > 0 ? (ticking.pct / floor).toFixed(1) : '-', '', split(ticking), ticking.ticksPct.toFixed(2), ticking.load.toFixed(1)]]
-      : []),
+    ...[
+      ['bare window, a clock ticking each second', ticking],
+      ['  the same, drawn as the app draws (no compositing)', tickingAsApp],
+    ]
+      .filter(([, t]) => t)
+      .map(([name, t]) => [name, t.pct.toFixed(2), floor > 0 ? (t.pct / floor).toFixed(1) : '-', '', split(t), t.ticksPct.toFixed(2), t.load.toFixed(1)]),
     ...screens.map((s) => [
       s.name,
       s.pct.toFixed(2),
@@ -289,7 +299,7 @@ async function main() {
   console.log(`\n(${cpus().length} cores; load average now ${loadavg().map((l) => l.toFixed(1)).join(' ')})`);
   const out = path.join(root, 'artifacts', `bench-idle-cpu${o.label ? `-${o.label}` : ''}.json`);
   mkdirSync(path.dirname(out), { recursive: true });
-  writeFileSync(out, JSON.stringify({ options: { ...o, screens: [...o.screens] }, floorBefore, floorAfter, ticking, screens }, null, 2));
+  writeFileSync(out, JSON.stringify({ options: { ...o, screens: [...o.screens] }, floorBefore, floorAfter, ticking, tickingAsApp, screens }, null, 2));
 }
 
 inDesktopSession(import.meta.url, main, 'idle-cpu');

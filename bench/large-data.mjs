@@ -198,18 +198,22 @@ function profile(days, today) {
   return { name: '小明', gender: '男', birthday: '2018-03-14', stage: '二年级', startDate: formatDate(addDays(today, 1 - days)) };
 }
 
-// All nine record members of `scale` × three years of use, ending at `today`.
-export function largeRecords(scale = 1, { today = TODAY } = {}) {
+// All nine record members of `scale` × three years of use, ending at `today`. With `listScale`
+// the lists the user keeps (schedule rows, reminders, reading plans, milestones) are that many
+// times three years' instead: `largeRecords(2, { listScale: 1 })` is six years of history (check-ins
+// and reading log) behind the same lists, what a user who keeps on using the app has.
+export function largeRecords(scale = 1, { today = TODAY, listScale = scale } = {}) {
   const n = (count) => Math.round(count * scale);
+  const list = (count) => Math.round(count * listScale);
   const days = n(DAYS);
   const tasks = structuredClone(TASKS);
   const records = {
-    schedule: scheduleRows(n(SCHEDULE_ROWS)),
+    schedule: scheduleRows(list(SCHEDULE_ROWS)),
     tasks,
-    alarms: reminders(n(REMINDERS)),
+    alarms: reminders(list(REMINDERS)),
     taskCheck: checkIns(tasks, days, { today, retired: 'abacus' }),
-    ...readingData(n(PLANS), n(LOG_ENTRIES), days, today),
-    ...milestones(n(MILESTONES), days, today),
+    ...readingData(list(PLANS), n(LOG_ENTRIES), days, today),
+    ...milestones(list(MILESTONES), days, today),
     profile: profile(days, today),
   };
   return Object.fromEntries(MEMBERS.map((member) => [member, records[member]]));

@@ -169,7 +169,14 @@ const ms = (value) => (value >= 100 ? value.toFixed(0) : value.toPrecision(3));
 async function main() {
   const { rounds, reps, huge } = options(process.argv.slice(2));
   const today = new Date();
-  const sets = { presets: presetRecords({ today }), large: largeRecords(1, { today }), double: largeRecords(2, { today }) };
+  const sets = {
+    presets: presetRecords({ today }),
+    large: largeRecords(1, { today }),
+    double: largeRecords(2, { today }),
+    // Six years of history (check-ins, reading log) behind three years' lists: what a cost that
+    // follows the history and not what is on screen shows in `history/large`.
+    history: largeRecords(2, { today, listScale: 1 }),
+  };
   if (huge) sets.huge = hugeLogRecords(huge, { today });
   const names = Object.keys(sets);
   const prepared = Object.fromEntries(
@@ -225,6 +232,7 @@ async function main() {
       `${ratio('large', 'presets', 0)} / ${ratio('large', 'presets', 1)}`,
       `${ratio('double', 'large', 0)} / ${ratio('double', 'large', 1)}`,
       `${Math.min(...perRound).toFixed(2)}-${Math.max(...perRound).toFixed(2)}`,
+      `${ratio('history', 'large', 0)} / ${ratio('history', 'large', 1)}`,
       ...(huge ? [`${ratio('huge', 'large', 0)} / ${ratio('huge', 'large', 1)}`] : []),
     ]);
   }
@@ -235,7 +243,7 @@ async function main() {
   );
   console.log(`${names.map((n) => `${n}: ${sizes(sets[n])}`).join(';  ')}.\n`);
   console.log(
-    table(rows, ['operation', ...names.map((n) => `${n} ms`), 'large/presets', 'double/large', 'rounds', ...(huge ? ['huge/large'] : [])]),
+    table(rows, ['operation', ...names.map((n) => `${n} ms`), 'large/presets', 'double/large', 'rounds', 'history/large', ...(huge ? ['huge/large'] : [])]),
   );
   const avg = (i) => (load.reduce((sum, l) => sum + l[i], 0) / load.length).toFixed(1);
   console.log(

@@ -20,9 +20,11 @@
 // a screen that changes once a second.
 //
 // Usage: node bench/idle-cpu.mjs [--seconds 30] [--settle-s 8] [--screens guide,today,…]
-//          [--build out/release] [--app EXECUTABLE] [--label TEXT] [--per-second]
-//   --app  measures another build of the app (e.g. a copy of an earlier one) with this build's
-//          load probe.
+//          [--build out/release] [--app EXECUTABLE] [--label TEXT] [--per-second] [--tuning LIST]
+//   --app     measures another build of the app (e.g. a copy of an earlier one) with this build's
+//             load probe.
+//   --tuning  changes the app's web view set-up for this run (see bench/load-probe.cpp), e.g.
+//             feature.<identifier>=false for one of the engine's features.
 //   (starts its own desktop session through scripts/with-desktop-session.sh when needed)
 import { cpSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { cpus, loadavg } from 'node:os';
@@ -87,6 +89,7 @@ function options(argv) {
       app: { type: 'string', default: '' },
       label: { type: 'string', default: '' },
       'per-second': { type: 'boolean', default: false },
+      tuning: { type: 'string', default: '' },
     },
   });
   const o = {
@@ -97,6 +100,7 @@ function options(argv) {
     app: values.app ? path.resolve(values.app) : '',
     label: values.label,
     perSecond: values['per-second'],
+    tuning: values.tuning,
   };
   if (!(o.seconds > 0 && o.settleS >= 0)) throw new Error('--seconds must be above 0, --settle-s at least 0');
   for (const id of o.screens) {
@@ -199,14 +203,14 @@ async function measureBare(o, dir, { noCompositing = false } = {}) {
   const run = await launch(bare, { cold: true });
   try {
     await sleep(o.settleS * 1000);
-    return await cpuOver(run.child.pid, o.seconds);
+    return await cpuOver(run.child.pid, o.seconds, o);
   } finally {
     await run.stop();
   }
 }
 
 async function measureApp(o) {
-  const app = releaseApp(o.build, { env: { QINGRIBU_BENCH_COMMANDS: '1' } });
+  const app = releaseApp(o.build, { env: { QINGRIBU_BENCH_COMMANDS: '1', QINGRIBU_BENCH_TUNING: o.tuning } });
   if (o.app) app.command = o.app;
   app.stdin = 'pipe';
   app.profile = [

@@ -13,6 +13,7 @@
 //   web-pressure=<MB>[/<conservative>/<strict>/<poll s>]   memory pressure settings of the web
 //   net-pressure=<MB>[/<conservative>/<strict>/<poll s>]   and of the network process
 //   env.<NAME>=<value>                      an environment variable the child processes inherit
+//   feature.<identifier>=true|false         one of webkit_settings_get_all_features()
 //
 // With QINGRIBU_BENCH_COMMANDS=1 each line read from standard input is the body of a JavaScript
 // function run in the first web view (it may return a promise); the probe then prints
@@ -114,10 +115,26 @@ void set_property_from_text(GObject* object, const std::string& name, const std:
   g_value_unset(&value);
 }
 
+void set_feature(WebKitSettings* settings, const std::string& identifier, const std::string& text) {
+  if (text != "true" && text != "false") bad_knob("feature." + identifier + " takes true or false");
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  bool found = false;
+  for (gsize i = 0; i < webkit_feature_list_get_length(features) && !found; ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    if (identifier == webkit_feature_get_identifier(feature)) {
+      webkit_settings_set_feature_enabled(settings, feature, text == "true");
+      found = true;
+    }
+  }
+  webkit_feature_list_unref(features);
+  if (!found) bad_knob("no web engine feature " + identifier);
+}
+
 void tune_view(WebKitWebView* view) {
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   for (const auto& [key, value] : knobs()) {
     if (key.rfind("set.", 0) == 0) set_property_from_text(G_OBJECT(settings), key.substr(4), value);
+    if (key.rfind("feature.", 0) == 0) set_feature(settings, key.substr(8), value);
   }
   if (const std::string* model = knob("cache")) {
     WebKitCacheModel cache = *model == "viewer"    ? WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER

@@ -26,6 +26,8 @@ import { openGuideWhenUnnamed, wireGuide } from './onboarding/guide-wiring.js';
 import { wireTour } from './onboarding/tour-wiring.js';
 import { initTimer, wireTimer } from './timer/timer-wiring.js';
 import { wireReading } from './reading/reading-wiring.js';
+import { prepareLogForms } from './reading/log-index.js';
+import { AppState } from './records/app-state.js';
 import { wireSettingsPage } from './settings/wire-settings.js';
 import { detectHostKind } from './updates/host-kind.js';
 import { startWebEdition } from './web/start-web-edition.js';
@@ -98,6 +100,9 @@ if (detectHostKind() === 'web') startWebEdition();
 
 // 15. The day's automatic backup, where backups are kept; it waits on the store's list.
 startDailyBackups();
+
+// 16. Once the first view is drawn: the reading log's order and totals, ready for its tab.
+requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(() => prepareLogForms(AppState.reading), 0)));
 
 performance.mark('qingribu:ready');
 // The second frame after the start begins once the first, holding the Today view, is drawn.

@@ -41,6 +41,13 @@ function memo(compute) {
 export const shownLogOf = memo(sortedLog);
 export const logIndexOf = memo(indexLog);
 
+// Works out both forms of `log` ahead of the reading tab's first drawing, so that opening the tab
+// draws rows instead of going through years of entries while the user waits.
+export function prepareLogForms(log) {
+  shownLogOf(log);
+  logIndexOf(log);
+}
+
 // `entry` was pushed onto the log that stood at `before`. In the shown order it goes after every
 // entry of its date or later (entries of one date keep the order they were added in).
 export function logAppended(before, entry) {

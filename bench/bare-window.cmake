@@ -5,5 +5,8 @@ pkg_check_modules(BENCH_GTK_WEBKIT REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-
 add_executable(bare-window "${CMAKE_CURRENT_LIST_DIR}/bare-window.cpp")
 target_link_libraries(bare-window PRIVATE PkgConfig::BENCH_GTK_WEBKIT)
 
-add_library(load-probe MODULE "${CMAKE_CURRENT_LIST_DIR}/load-probe.cpp")
+# The probe switches engine features through the app's own helper.
+add_library(load-probe MODULE "${CMAKE_CURRENT_LIST_DIR}/load-probe.cpp"
+                              "${PROJECT_SOURCE_DIR}/host/gtk/engine_feature.cpp")
+target_include_directories(load-probe PRIVATE "${PROJECT_SOURCE_DIR}/host/gtk")
 target_link_libraries(load-probe PRIVATE PkgConfig::BENCH_GTK_WEBKIT ${CMAKE_DL_LIBS})

@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine_feature.h"
 #include "today-painted.h"
 
 namespace {
@@ -117,17 +118,8 @@ void set_property_from_text(GObject* object, const std::string& name, const std:
 
 void set_feature(WebKitSettings* settings, const std::string& identifier, const std::string& text) {
   if (text != "true" && text != "false") bad_knob("feature." + identifier + " takes true or false");
-  WebKitFeatureList* features = webkit_settings_get_all_features();
-  bool found = false;
-  for (gsize i = 0; i < webkit_feature_list_get_length(features) && !found; ++i) {
-    WebKitFeature* feature = webkit_feature_list_get(features, i);
-    if (identifier == webkit_feature_get_identifier(feature)) {
-      webkit_settings_set_feature_enabled(settings, feature, text == "true");
-      found = true;
-    }
-  }
-  webkit_feature_list_unref(features);
-  if (!found) bad_knob("no web engine feature " + identifier);
+  if (!qingribu::set_engine_feature(settings, identifier.c_str(), text == "true"))
+    bad_knob("no web engine feature " + identifier);
 }
 
 void tune_view(WebKitWebView* view) {

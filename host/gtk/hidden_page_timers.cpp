@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "engine_feature.h"
+
 namespace qingribu {
 namespace {
 
@@ -22,19 +24,8 @@ bool engine_default_wanted() { return false; }
 
 void keep_page_timers_when_hidden(WebKitSettings* settings) {
   if (engine_default_wanted()) return;
-  WebKitFeatureList* features = webkit_settings_get_all_features();
-  bool found = false;
-  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
-    WebKitFeature* feature = webkit_feature_list_get(features, i);
-    if (std::strcmp(webkit_feature_get_identifier(feature), kHiddenPageTimerThrottling) == 0) {
-      webkit_settings_set_feature_enabled(settings, feature, FALSE);
-      found = true;
-      break;
-    }
-  }
-  webkit_feature_list_unref(features);
   // Another engine version may name it differently; the page keeps time by the clock anyway.
-  if (!found)
+  if (!set_engine_feature(settings, kHiddenPageTimerThrottling, false))
     g_warning("web engine has no feature %s; page timers may slow in a hidden window",
               kHiddenPageTimerThrottling);
 }

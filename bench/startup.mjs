@@ -24,9 +24,9 @@
 // With --records large the two subjects are the release app on a profile holding the presets and
 // about a week of ticks (a new user) and on one holding three years of data (bench/large-data.mjs):
 // the cost of a large record set at start-up. With --records huge the second profile is the new
-// user's with a reading log of 100,000 entries (--huge-entries), the most local storage holds. Both profiles are written once through the test
-// build (bench/seed-profile.mjs) and put back before every start; "cold" then removes only the
-// cache, since the records are the point.
+// user's with a reading log of 100,000 entries (--huge-entries), the most local storage holds.
+// Both profiles are written once through the test build (bench/seed-profile.mjs) and put back
+// before every start; "cold" then removes only the cache, since the records are the point.
 //
 // Usage: node bench/startup.mjs [--runs 7] [--settle-ms 5000] [--late-ms 600000]
 //          [--records large|huge] [--huge-entries 100000] [--tuning LIST] [--label TEXT] [--max-load N]
@@ -210,8 +210,8 @@ function table(o, [baseline, subject], results, loads) {
   return lines.filter((line) => line !== false).join('\n');
 }
 
-// Writes each subject's records once (the presets, three years up to today, or the huge log) into its seed
-// folder, from which every start puts its profile back.
+// Writes each subject's records once (the presets, three years up to today, or the huge log) into
+// its seed folder, from which every start puts its profile back.
 async function seedRecords(o, list) {
   const today = new Date();
   const records = {

@@ -16,12 +16,14 @@ export function logState(log) {
   return { log, length: lengthOf(log), revision: revisionOf('reading') };
 }
 
+const sameState = (a, b) => a !== null && a.log === b.log && a.length === b.length && a.revision === b.revision;
+
 function memo(compute) {
   let key = null;
   let value;
   const get = (log) => {
     const now = logState(log);
-    if (key === null || key.log !== log || key.length !== now.length || key.revision !== now.revision) {
+    if (!sameState(key, now)) {
       value = compute(log);
       key = now;
     }
@@ -30,7 +32,7 @@ function memo(compute) {
   // Brings a value that was current at `before` up to date with one write to the same list by
   // `change(value)`; a value from any other state is left to be worked out again.
   get.follow = (before, change) => {
-    if (key === null || key.log !== before.log || key.length !== before.length || key.revision !== before.revision) return;
+    if (!sameState(key, before)) return;
     value = change(value);
     key = logState(before.log);
   };

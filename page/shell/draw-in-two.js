@@ -5,10 +5,12 @@
 const FIRST_ROWS = 24;
 
 const pending = new WeakMap(); // list element → cancels its rest
+const drawnLists = new Set(); // every list drawn here, for showing again in two
 
 export function drawInTwo(box, rows, tail = '') {
   pending.get(box)?.();
   pending.delete(box);
+  drawnLists.add(box);
   const doc = box.ownerDocument;
   const win = doc.defaultView;
   // A hidden window paints no frame to wait for: all at once.
@@ -28,4 +30,35 @@ export function drawInTwo(box, rows, tail = '') {
     win.cancelAnimationFrame(frame);
     win.clearTimeout(timer);
   });
+}
+
+// A tab opened again on a drawing it kept: its long lists show their first rows at once and the
+// rest after the frame, as when they were drawn. The rows stay in the document (class
+// "rows-later" only keeps their boxes back, see layout.css), so the engine styles and lays out a
+// window's worth of rows before the first paint instead of every row of the list.
+export function showInTwo(panel) {
+  const doc = panel.ownerDocument;
+  const win = doc.defaultView;
+  if (doc.hidden || typeof win?.requestAnimationFrame !== 'function') return;
+  for (const box of drawnLists) {
+    if (!box.isConnected) {
+      drawnLists.delete(box);
+      continue;
+    }
+    if (pending.has(box) || box.children.length <= FIRST_ROWS || !panel.contains(box)) continue;
+    box.classList.add('rows-later');
+    let timer = 0;
+    const show = () => {
+      pending.delete(box);
+      box.classList.remove('rows-later');
+    };
+    const frame = win.requestAnimationFrame(() => {
+      timer = win.setTimeout(show, 0);
+    });
+    pending.set(box, () => {
+      win.cancelAnimationFrame(frame);
+      win.clearTimeout(timer);
+      box.classList.remove('rows-later');
+    });
+  }
 }

@@ -1,6 +1,8 @@
 // The one list of views: each tab's renderer and the header's renderers, registered by start-up.
 // Switching tabs and redrawing after a change of records go through it, so no writer keeps a list
 // of renderers of its own.
+import { showInTwo } from './draw-in-two.js';
+
 const views = new Map();
 const openers = new Map();
 const headerRenderers = [];
@@ -43,12 +45,48 @@ export function redrawAll() {
   redrawHeader();
 }
 
+// A tab left goes out of sight at once but keeps its boxes until the next tab is painted: dropping
+// the boxes of a long tab costs as much as drawing them, and the frame should not wait for it.
+// Screen readers skip it from the start; the focus is on the tab button that was chosen.
+const leaving = new Map(); // panel → drops its boxes now
+
+function leave(panel) {
+  panel.classList.remove('active');
+  const win = panel.ownerDocument.defaultView;
+  if (panel.ownerDocument.hidden || typeof win?.requestAnimationFrame !== 'function') return;
+  panel.classList.add('leaving');
+  panel.setAttribute('aria-hidden', 'true');
+  let timer = 0;
+  const drop = () => {
+    win.cancelAnimationFrame(frame);
+    win.clearTimeout(timer);
+    leaving.delete(panel);
+    panel.classList.remove('leaving');
+    panel.removeAttribute('aria-hidden');
+  };
+  const frame = win.requestAnimationFrame(() => {
+    timer = win.setTimeout(drop, 0);
+  });
+  leaving.set(panel, drop);
+}
+
+// A tab opened again before its boxes were dropped is simply shown.
+function stayed(panel) {
+  leaving.get(panel)?.();
+}
+
 // Shows the tab and its button, and draws the opened tab (or keeps a drawing still current). The
 // buttons form a tab list: only the selected one is in the Tab order, the others are reached with
 // the arrow keys.
 export function switchTab(id) {
-  for (const element of document.querySelectorAll('.tab-panel, .nav-btn')) element.classList.remove('active');
-  document.getElementById('tab-' + id)?.classList.add('active');
+  const panel = document.getElementById('tab-' + id);
+  for (const shown of document.querySelectorAll('.tab-panel.active')) {
+    if (shown !== panel) leave(shown);
+  }
+  if (panel) {
+    stayed(panel);
+    panel.classList.add('active');
+  }
   for (const button of document.querySelectorAll('.nav-btn')) {
     const selected = button.dataset.tab === id;
     button.classList.toggle('active', selected);
@@ -56,6 +94,7 @@ export function switchTab(id) {
     button.tabIndex = selected ? 0 : -1;
   }
   openers.get(id)?.();
+  if (panel) showInTwo(panel);
 }
 
 // Arrow keys (either axis: the bar lies along the bottom, the rail down the side), Home and End

@@ -28,7 +28,10 @@ test('the navigation is a tab list: arrows, Home and End open and focus a tab', 
   const state = () => page.evaluate(() => ({
     selected: [...document.querySelectorAll('[role="tab"][aria-selected="true"]')].map((t) => t.id),
     tabbable: [...document.querySelectorAll('[role="tab"]')].filter((t) => t.tabIndex === 0).map((t) => t.id),
-    shown: [...document.querySelectorAll('[role="tabpanel"]')].filter((p) => p.offsetParent).map((p) => p.getAttribute('aria-labelledby')),
+    // On screen and read out: the tab left keeps its boxes for a frame, with no height and hidden.
+    shown: [...document.querySelectorAll('[role="tabpanel"]')]
+      .filter((p) => p.offsetHeight > 0 && p.getAttribute('aria-hidden') !== 'true')
+      .map((p) => p.getAttribute('aria-labelledby')),
     focused: document.activeElement.id,
   }));
   for (const [key, id] of [['ArrowDown', 'nav-check'], ['ArrowRight', 'nav-timer'], ['End', 'nav-settings'],

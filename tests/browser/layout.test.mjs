@@ -132,6 +132,53 @@ describe('small portrait window 360×480', () => {
   });
 });
 
+describe('switching tabs', () => {
+  // A 30-row day: more rows than are drawn before the first frame.
+  const LONG_DAY = {
+    ...NAMED,
+    qingribu_schedule_v1: JSON.stringify(
+      Array.from({ length: 30 }, (_, i) => ({ time: `${String(6 + Math.floor(i / 2)).padStart(2, '0')}:${i % 2 ? '30' : '00'}`, content: `第${i + 1}项`, type: '学习' })),
+    ),
+  };
+  for (const [width, height] of [[1024, 768], [360, 480]]) {
+    test(`${width}×${height}: the tab left takes no room and is out of sight until the next frame; a long day shown again fills in after it`, async () => {
+      const page = await open(width, height, LONG_DAY);
+      await page.waitForFunction(() => document.querySelectorAll('#todaySchedule .slot').length === 30);
+      const seen = await page.evaluate(async () => {
+        const wait = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 20))));
+        // Once there and back first, so Today is most likely opened again on the rows it kept.
+        for (const tab of ['check', 'today']) {
+          document.querySelector(`.nav-btn[data-tab="${tab}"]`).click();
+          await wait();
+        }
+        const today = document.getElementById('tab-today');
+        const check = document.getElementById('tab-check');
+        const box = (el) => { const r = el.getBoundingClientRect(); return { left: Math.round(r.left), top: Math.round(r.top), height: Math.round(r.height) }; };
+        const before = { display: getComputedStyle(today).display, columns: getComputedStyle(today).gridTemplateColumns, top: box(today).top };
+        document.querySelector('.nav-btn[data-tab="check"]').click();
+        const leaving = { display: getComputedStyle(today).display, columns: getComputedStyle(today).gridTemplateColumns, box: box(today), hidden: today.getAttribute('aria-hidden'), checkTop: box(check).top };
+        await wait();
+        const dropped = getComputedStyle(today).display;
+        document.querySelector('.nav-btn[data-tab="today"]').click();
+        // Kept or drawn anew, the first rows come at once and the rest after the frame.
+        const shown = () => [...document.querySelectorAll('#todaySchedule .slot')].filter((s) => s.getBoundingClientRect().height > 0).length;
+        const shownNow = shown();
+        await wait();
+        const shownLater = shown();
+        return { before, leaving, dropped, shownNow, shownLater, checkDisplay: getComputedStyle(check).display };
+      });
+      // Laid out as it was (no boxes rebuilt), but with no height, off the left edge and hidden from screen readers.
+      assert.deepEqual([seen.leaving.display, seen.leaving.columns], [seen.before.display, seen.before.columns]);
+      assert.equal(seen.leaving.box.height, 0);
+      assert.ok(seen.leaving.box.left < -width, `left at ${seen.leaving.box.left}`);
+      assert.equal(seen.leaving.hidden, 'true');
+      assert.equal(seen.leaving.checkTop, seen.before.top, 'the next tab starts where the old one did');
+      assert.deepEqual([seen.dropped, seen.checkDisplay], ['none', 'none']);
+      assert.deepEqual([seen.shownNow, seen.shownLater], [24, 30]);
+    });
+  }
+});
+
 describe('low landscape windows', () => {
   const cases = [
     { width: 800, height: 400, labels: false },

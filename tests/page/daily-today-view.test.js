@@ -8,6 +8,7 @@ import { renderToday } from '../../page/daily/today-view.js';
 import { wireTodayView } from '../../page/daily/today-wiring.js';
 import { weekMilestones, weekSunday } from '../../page/daily/week-milestones.js';
 import { registerViews } from '../../page/register-views.js';
+import { showInTwo } from '../../page/shell/draw-in-two.js';
 
 registerViews();
 
@@ -270,6 +271,30 @@ test('the bell refuses a start that is no clock time, and normalises one that ca
       }
     });
   }
+});
+
+test('a long day shown again holds back its rows past the first until the frame; a drawing in between ends the wait', async () => {
+  const frame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 5)));
+  const long = Array.from({ length: 30 }, (_, i) => ({ time: `${String(6 + Math.floor(i / 2)).padStart(2, '0')}:${i % 2 ? '30' : '00'}`, content: `第${i + 1}项` }));
+  const alarms = long.map((row) => ({ time: row.time, content: row.content, enabled: true, repeat: 'daily' }));
+  const held = () => ['todaySchedule', 'todayAlarms', 'todayTasks'].filter((id) => byId(id).classList.contains('rows-later'));
+  draw({ today: at(3, 5), schedule: long, alarms, tasks: [{ name: '读书' }] });
+  await frame();
+  showInTwo(byId('tab-today'));
+  // Only the long lists, and only the rows past a window's worth: every row is still there.
+  assert.deepEqual(held(), ['todaySchedule', 'todayAlarms']);
+  assert.equal(byId('todaySchedule').children.length, 30);
+  await frame();
+  assert.deepEqual(held(), []);
+
+  showInTwo(byId('tab-today'));
+  draw({ today: at(3, 5), schedule: long, alarms });
+  assert.deepEqual(held(), [], 'a list drawn anew is drawn in two instead');
+  await frame();
+  assert.deepEqual(held(), []);
+  assert.equal(byId('todaySchedule').children.length, 30);
+  showInTwo(byId('tab-check'));
+  assert.deepEqual(held(), [], 'another tab holds nothing of this one');
 });
 
 test('a long day is drawn in two: the first rows at once, the rest after the frame, each row once', async () => {

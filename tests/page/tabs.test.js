@@ -64,3 +64,35 @@ test('an id without panel or button marks nothing and redraws nothing', () => {
   switchTab('toString');
   assert.deepEqual(calls, []);
 });
+
+test('a tab left is marked leaving until the next frame; opened again before it, it is shown and stays shown', async () => {
+  const frame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 5)));
+  const state = (id) => {
+    const panel = document.getElementById(`tab-${id}`);
+    return [panel.className, panel.getAttribute('aria-hidden')];
+  };
+  switchTab('today');
+  await frame();
+  switchTab('check');
+  assert.deepEqual(state('today'), ['tab-panel leaving', 'true']);
+  assert.deepEqual(marked(), ['nav-check', 'tab-check']);
+  await frame();
+  assert.deepEqual(state('today'), ['tab-panel', null]);
+
+  // Back and forth within one frame: the drop pending for a tab shown again must not hide it.
+  switchTab('today');
+  switchTab('check');
+  switchTab('today');
+  assert.deepEqual([state('today'), state('check')], [['tab-panel active', null], ['tab-panel leaving', 'true']]);
+  await frame();
+  assert.deepEqual([state('today'), state('check')], [['tab-panel active', null], ['tab-panel', null]]);
+
+  // A hidden window paints no frame to wait for: the tab left is dropped at once.
+  Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+  try {
+    switchTab('read');
+    assert.deepEqual(state('today'), ['tab-panel', null]);
+  } finally {
+    delete document.hidden;
+  }
+});

@@ -10,6 +10,7 @@ import { amountText, bookOf, plansById } from './reading-log.js';
 import { logIndexOf, shownLogOf } from './log-index.js';
 import { readingProgress, unitLabel } from './reading-progress.js';
 import { moreButtonHtml } from '../shell/more-button.js';
+import { patchRows } from '../shell/patch-rows.js';
 
 const NO_PLANS_IN_PROGRESS = '还没有在读书，去设置页添加阅读计划吧～ 📚';
 const NO_LOG = '还没有记录';
@@ -78,15 +79,28 @@ function renderBookSelect(select, inProgress) {
   select.dataset.built = '1';
 }
 
-function logRow(entry, position, plans) {
+// A row's delete button gets its position in the shown order once the row is in the list (see
+// numberLogRows), so an entry added above leaves the mark-up of the rows below it as it was.
+function logRow(entry, plans) {
   const book = bookOf(entry, plans);
   return (
     '<div class="read-log-item">' +
     `<span class="rl-date">${escapeHtml(asText(entry.date).slice(5))}</span>` +
     `<span class="rl-book">${escapeHtml(book.name)}</span>` +
     `<span class="rl-amt">+${escapeHtml(amountText(entry))}${book.unit}</span>` +
-    `<button type="button" class="del" data-logidx="${position}" aria-label="删除这条记录">✕</button></div>`
+    '<button type="button" class="del" aria-label="删除这条记录">✕</button></div>'
   );
+}
+
+function numberLogRows(list) {
+  let position = 0;
+  for (const row of list.children) {
+    const button = row.classList.contains('read-log-item') ? row.lastElementChild : null;
+    if (!button) continue;
+    const text = String(position);
+    if (button.getAttribute('data-logidx') !== text) button.setAttribute('data-logidx', text);
+    position += 1;
+  }
 }
 
 // How many of the newest entries the list shows; grows by a page with each "显示更多" and
@@ -97,35 +111,27 @@ function moreButton(shown, total) {
   return moreButtonHtml('data-logmore', shown, total);
 }
 
-function logRows(rows, from, to) {
-  const plans = plansById(AppState.readingPlans);
-  let html = '';
-  for (let position = from; position < to; position += 1) html += logRow(rows[position], position, plans);
-  return html;
-}
-
 export function renderReadLog() {
   const list = byId('readLogList');
   if (!list) return;
   const rows = shownLogOf(AppState.reading);
   if (rows.length === 0) {
-    list.innerHTML = `<div class="empty">${NO_LOG}</div>`;
+    patchRows(list, [`<div class="empty">${NO_LOG}</div>`]);
     return;
   }
+  const plans = plansById(AppState.readingPlans);
   const shown = Math.min(shownCount, rows.length);
-  list.innerHTML = logRows(rows, 0, shown) + (shown < rows.length ? moreButton(shown, rows.length) : '');
+  const html = [];
+  for (let position = 0; position < shown; position += 1) html.push(logRow(rows[position], plans));
+  if (shown < rows.length) html.push(moreButton(shown, rows.length));
+  patchRows(list, html);
+  numberLogRows(list);
 }
 
-// The next page of older entries, added below the shown ones; nothing else is redrawn.
+// The next page of older entries below the shown ones; the rows already shown stay as they are.
 export function showMoreLog() {
-  const list = byId('readLogList');
-  const rows = shownLogOf(AppState.reading);
-  const from = Math.min(shownCount, rows.length);
-  shownCount = from + LOG_PAGE;
-  if (!list) return;
-  const to = Math.min(shownCount, rows.length);
-  list.querySelector('[data-logmore]')?.remove();
-  list.insertAdjacentHTML('beforeend', logRows(rows, from, to) + (to < rows.length ? moreButton(to, rows.length) : ''));
+  shownCount = Math.min(shownCount, shownLogOf(AppState.reading).length) + LOG_PAGE;
+  renderReadLog();
 }
 
 // Tests and a fresh page: back to the first page.
@@ -142,15 +148,11 @@ export function renderReadingTab() {
   if (select) renderBookSelect(select, inProgress);
   const now = byId('readingNow');
   if (now) {
-    now.innerHTML = inProgress.length
-      ? inProgress.map(inProgressItem).join('')
-      : `<div class="empty">${NO_PLANS_IN_PROGRESS}</div>`;
+    patchRows(now, inProgress.length ? inProgress.map(inProgressItem) : [`<div class="empty">${NO_PLANS_IN_PROGRESS}</div>`]);
   }
   const done = byId('readingDone');
   if (done) {
-    done.innerHTML = finished.length
-      ? finished.map(finishedCard).join('')
-      : `<div class="empty">${escapeHtml(getTextTable().readEmpty)}</div>`;
+    patchRows(done, finished.length ? finished.map(finishedCard) : [`<div class="empty">${escapeHtml(getTextTable().readEmpty)}</div>`]);
   }
   const tag = byId('doneCountTag');
   if (tag) tag.textContent = `${finished.length} 本`;

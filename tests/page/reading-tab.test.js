@@ -236,7 +236,8 @@ test('after each added and deleted entry the tab shows what a fresh drawing of t
       { bookId: 'old', date: '2026-07-30', amount: 4 },
     ],
   });
-  const drawn = () => ({ rows: logRows(), plans: inProgress() });
+  const LISTS = ['readingNow', 'readingDone', 'readLogList'];
+  const drawn = () => LISTS.map((id) => byId(id).innerHTML);
   const steps = [
     ['add between dates, after the entries of its own date', () => submitEntry({ book: 'book1', amount: '5', date: '2026-08-03' })],
     ['add before every date', () => submitEntry({ book: 'book2', amount: '6', date: '2026-07-01' })],
@@ -249,8 +250,10 @@ test('after each added and deleted entry the tab shows what a fresh drawing of t
   for (const [what, step] of steps) {
     step();
     const shown = drawn();
-    // A new list for the same entries: everything is worked out from the log again.
+    // A new list for the same entries, drawn into emptied lists: everything is worked out from the
+    // log again and every row parsed anew.
     AppState.reading = [...AppState.reading];
+    for (const id of LISTS) byId(id).replaceChildren();
     renderReadingTab();
     assert.deepEqual(shown, drawn(), what);
   }

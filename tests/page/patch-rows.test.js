@@ -1,0 +1,46 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { installDom } from './helpers/dom-env.js';
+import { patchRows } from '../../page/shell/patch-rows.js';
+
+installDom({ html: '<div id="list"></div>' });
+
+const row = (text) => `<p>${text}</p>`;
+
+// Draws `before`, then `after`: the list must read as `after`, and keep the elements of the rows
+// both share (by mark-up, as many times as both hold it) instead of parsing them again.
+function redraw(before, after, change = () => {}) {
+  const list = document.createElement('div');
+  patchRows(list, before.map(row));
+  const old = new Set(list.children);
+  change(list);
+  patchRows(list, after.map(row));
+  return { text: [...list.children].map((e) => e.textContent), kept: [...list.children].filter((e) => old.has(e)).length };
+}
+
+test('a list drawn again reads as the new rows and parses only rows it did not hold', () => {
+  const cases = [
+    ['an entry above, in a page of a longer list', ['b', 'c', 'd', '3/5'], ['a', 'b', 'c', '3/6'], 2],
+    ['an entry deleted in the middle, the next one moving up', ['a', 'b', 'c', 'd'], ['a', 'c', 'd', 'e'], 3],
+    ['one row changed in place', ['a', 'b', 'c'], ['a', 'B', 'c'], 2],
+    ['rows of the same mark-up', ['x', 'x', 'y'], ['x', 'y', 'x', 'x'], 3],
+    ['reversed', ['a', 'b', 'c'], ['c', 'b', 'a'], 3],
+    ['emptied', ['a', 'b'], [], 0],
+    ['from empty', [], ['a', 'b'], 0],
+    ['the same rows', ['a', 'b'], ['a', 'b'], 2],
+  ];
+  for (const [what, before, after, kept] of cases) {
+    assert.deepEqual(redraw(before, after), { text: after, kept }, what);
+  }
+});
+
+test('a list changed by other means since is drawn whole', () => {
+  const changes = [
+    ['a row added below', (list) => list.insertAdjacentHTML('beforeend', row('z'))],
+    ['a row removed', (list) => list.firstElementChild.remove()],
+    ['drawn over', (list) => (list.innerHTML = row('a') + row('b'))],
+  ];
+  for (const [what, change] of changes) {
+    assert.deepEqual(redraw(['a', 'b'], ['a', 'b', 'c'], change), { text: ['a', 'b', 'c'], kept: 0 }, what);
+  }
+});

@@ -58,14 +58,17 @@ export function renderWeekRecord() {
   }
   const cells = byId('weekDays');
   if (cells) cells.innerHTML = week.days.map(dayCell).join('');
+}
+
+// The milestones do not follow the ticks: drawn with the tab, not with the week record.
+function renderMilestoneList() {
   const milestones = byId('milestoneCheckList');
-  if (milestones) {
-    const listed = sortMilestones(
-      recordsOf(AppState.shortTermMilestones).map(({ record }) => record),
-      AppState.milestoneDone,
-    );
-    drawInTwo(milestones, listed.map(milestoneCheckRow));
-  }
+  if (!milestones) return;
+  const listed = sortMilestones(
+    recordsOf(AppState.shortTermMilestones).map(({ record }) => record),
+    AppState.milestoneDone,
+  );
+  drawInTwo(milestones, listed.map(milestoneCheckRow));
 }
 
 export function renderTodayCount() {
@@ -90,5 +93,6 @@ export function renderCheck() {
       .join('');
   }
   renderWeekRecord();
+  renderMilestoneList();
   renderTodayCount();
 }

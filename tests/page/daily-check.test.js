@@ -87,9 +87,11 @@ test('week bar colour: green from 80 %, accent from 60 %, else red', () => {
 });
 
 test('ticking a box marks the row, writes the map and updates count and week; unticking keeps a false entry', () => {
-  setUp({ taskCheck: { '2026-08-02': { t1: true } } });
+  setUp({ taskCheck: { '2026-08-02': { t1: true } }, milestones: [{ date: '2026-08-05', title: '读完一本书' }] });
+  const milestone = byId('milestoneCheckList').firstElementChild;
   const box = byId('taskList').querySelector('input[data-task="t2"]');
   click(box);
+  assert.equal(byId('milestoneCheckList').firstElementChild, milestone, 'the milestones are not drawn again for a tick');
   assert.equal(box.closest('.task').classList.contains('done'), true);
   assert.deepEqual(stored('qingribu_taskcheck_v1'), { '2026-08-02': { t1: true }, '2026-08-03': { t2: true } });
   assert.equal(text('todayCount'), '1');

@@ -9,6 +9,7 @@ import { asText, readEntry, recordsOf } from '../foundation/record-values.js';
 import { taskCard } from './task-card.js';
 import { rateColor, taskIds, doneCount, weekRecord } from './week-record.js';
 import { sortMilestones } from './week-milestones.js';
+import { runBeforeToday } from './streak-memo.js';
 import { drawInTwo } from '../shell/draw-in-two.js';
 
 function byId(id) {
@@ -42,7 +43,7 @@ function milestoneCheckRow({ milestone, done }) {
 }
 
 export function renderWeekRecord() {
-  const week = weekRecord(AppState.tasks, AppState.taskCheck, now());
+  const week = weekRecord(AppState.tasks, AppState.taskCheck, now(), (today) => runBeforeToday(AppState.taskCheck, today));
   const bar = byId('weekBar');
   if (bar) {
     bar.style.width = `${week.rate}%`;

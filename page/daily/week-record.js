@@ -31,20 +31,25 @@ export function doneCount(ids, taskCheck, date) {
   return ids.filter((id) => readEntry(day, id) === true).length;
 }
 
-// Consecutive days with a check-in, counted back from today, or from yesterday while today has none.
-export function streakDays(taskCheck, today) {
-  let day = hasCheckIn(taskCheck, formatDate(today)) ? today : addDays(today, -1);
-  let streak = 0;
+// Consecutive days with a check-in, counted back from `day` on.
+export function runEndingAt(taskCheck, day) {
+  let run = 0;
   while (hasCheckIn(taskCheck, formatDate(day))) {
-    streak += 1;
+    run += 1;
     day = addDays(day, -1);
   }
-  return streak;
+  return run;
+}
+
+// Consecutive days with a check-in, counted back from today, or from yesterday while today has none.
+// `runBefore(today)` gives the run ending yesterday (a caller may keep it from one tick to the next).
+export function streakDays(taskCheck, today, runBefore = (day) => runEndingAt(taskCheck, addDays(day, -1))) {
+  return (hasCheckIn(taskCheck, formatDate(today)) ? 1 : 0) + runBefore(today);
 }
 
 // Monday to Sunday of today's week: per-day records, totals T (tasks × 7), N (done), D (days with a
 // check-in), the rate P and the streak.
-export function weekRecord(tasks, taskCheck, today) {
+export function weekRecord(tasks, taskCheck, today, runBefore = undefined) {
   const ids = taskIds(tasks);
   const todayText = formatDate(today);
   const monday = addDays(today, 1 - isoWeekday(today));
@@ -72,6 +77,6 @@ export function weekRecord(tasks, taskCheck, today) {
     done,
     checkInDays: days.filter((day) => day.checkedIn).length,
     rate: percentOf(done, total),
-    streak: streakDays(taskCheck, today),
+    streak: streakDays(taskCheck, today, runBefore),
   };
 }

@@ -5,9 +5,11 @@ import { AppState } from '../../page/records/app-state.js';
 import { discardDraft } from '../../page/records/draft.js';
 import { repairRecords } from '../../page/records/repair.js';
 import { registerViews } from '../../page/register-views.js';
-import { setClock } from '../../page/foundation/clock.js';
+import { now, setClock } from '../../page/foundation/clock.js';
+import { formatDate } from '../../page/foundation/dates.js';
+import { update } from '../../page/records/write.js';
 import { renderCheck } from '../../page/daily/check-view.js';
-import { wireCheckIn } from '../../page/daily/check-wiring.js';
+import { tickTask, wireCheckIn } from '../../page/daily/check-wiring.js';
 import { renderToday } from '../../page/daily/today-view.js';
 import { rateColor, streakDays } from '../../page/daily/week-record.js';
 
@@ -133,6 +135,28 @@ test('streak: from today when today has a check-in, else from yesterday', async 
       const suffix = streak === 0 ? '（今天还没打卡哦）' : '';
       assert.equal(byId('streakBox').innerHTML, `🔥 连续打卡 <b>${streak}</b> 天${suffix}`);
     });
+  }
+});
+
+test('the streak kept from one drawing to the next follows every change of the check-ins', () => {
+  // Ten days up to yesterday (2026-08-04), a gap on 07-25, and ten more before it.
+  const run = (from, days) => Object.fromEntries(Array.from({ length: days }, (_, i) => [formatDate(new Date(2026, 6, from + i)), { t1: true }]));
+  setUp({ today: at(8, 5), taskCheck: { ...run(15, 10), ...run(26, 10) } });
+  const shown = () => Number(byId('streakBox').querySelector('b').textContent);
+  const steps = [
+    ['drawn', () => {}, 10],
+    ['today ticked', () => click(byId('taskList').querySelector('input[data-task="t1"]')), 11],
+    ['today unticked: still a check-in day', () => click(byId('taskList').querySelector('input[data-task="t1"]')), 11],
+    ['today reset', () => click(byId('resetTodayBtn')), 10],
+    ['the gap filled by a list drawn before midnight', () => { tickTask('t2', true, '2026-07-25'); renderCheck(); }, 21],
+    ['a day of the run removed by another writer', () => { update('taskCheck', (check) => { delete check['2026-07-30']; }); renderCheck(); }, 5],
+    ['the records replaced', () => { AppState.taskCheck = run(20, 16); renderCheck(); }, 16],
+    ['the next day', () => { setClock(() => at(8, 6)); renderCheck(); }, 0],
+  ];
+  for (const [what, step, streak] of steps) {
+    step();
+    assert.equal(shown(), streak, what);
+    assert.equal(streakDays(AppState.taskCheck, now()), streak, what);
   }
 });
 

@@ -73,6 +73,11 @@ async function measureInPage({ reps, tabs, importText, importName, doneText }) {
   const alert = window.alert;
   try {
     for (let rep = 0; rep < reps; rep += 1) {
+      // Each repetition starts after a page load or an import: the work they leave behind (the
+      // backup taken before an import, collecting the records replaced) is let finish first, or
+      // the first tab opened pays for it.
+      await frames();
+      await pause(500);
       // A tab as the user opens it: from another one, so the panel switch is part of it.
       for (const tab of tabs) {
         openTab(tab === 'today' ? 'timer' : 'today');

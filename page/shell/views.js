@@ -1,6 +1,7 @@
 // The one list of views: each tab's renderer and the header's renderers, registered by start-up.
 // Switching tabs and redrawing after a change of records go through it, so no writer keeps a list
 // of renderers of its own.
+import { afterPaint } from './after-paint.js';
 import { showInTwo } from './draw-in-two.js';
 
 const views = new Map();
@@ -52,21 +53,16 @@ const leaving = new Map(); // panel → drops its boxes now
 
 function leave(panel) {
   panel.classList.remove('active');
-  const win = panel.ownerDocument.defaultView;
-  if (panel.ownerDocument.hidden || typeof win?.requestAnimationFrame !== 'function') return;
+  const cancel = afterPaint(panel.ownerDocument, () => drop());
+  if (!cancel) return;
   panel.classList.add('leaving');
   panel.setAttribute('aria-hidden', 'true');
-  let timer = 0;
   const drop = () => {
-    win.cancelAnimationFrame(frame);
-    win.clearTimeout(timer);
+    cancel();
     leaving.delete(panel);
     panel.classList.remove('leaving');
     panel.removeAttribute('aria-hidden');
   };
-  const frame = win.requestAnimationFrame(() => {
-    timer = win.setTimeout(drop, 0);
-  });
   leaving.set(panel, drop);
 }
 

@@ -162,7 +162,12 @@ async function checkDownloads(expected, count) {
       return texts.every((text) => Buffer.byteLength(text) === bytes) && all;
     },
     { timeoutMs: 180000, what: `${count} exports of ${bytes} bytes in Downloads` },
-  );
+  ).catch(async (error) => {
+    // What was there instead, so a lost or short export can be told from a slow one.
+    const all = await readdir(dir);
+    const found = await Promise.all(all.map(async (name) => `${name} (${(await readFile(path.join(dir, name))).length} bytes)`));
+    throw new Error(`${error.message}; Downloads holds: ${found.join(', ') || 'nothing'}`);
+  });
   for (const name of names) {
     if ((await readFile(path.join(dir, name), 'utf8')) !== expected) throw new Error(`the export ${name} is not the set's records`);
   }

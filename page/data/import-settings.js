@@ -4,6 +4,8 @@ import { snapshotDraft } from '../records/draft.js';
 import { FILE_MEMBERS } from '../records/keys.js';
 import { failureText } from '../records/write-failure.js';
 import { replaceMembers } from '../records/write.js';
+import { prepareLogForms } from '../reading/log-index.js';
+import { afterPaint } from '../shell/after-paint.js';
 import { redrawAll } from '../shell/views.js';
 import { backupBefore } from './backup-guard.js';
 import { BACKUP_REASONS } from './backup-rules.js';
@@ -28,6 +30,8 @@ export function replaceWithImport(file) {
   replaceMembers(importedRecords(file, AppState), FILE_MEMBERS);
   snapshotDraft();
   redrawAll();
+  // Once that is painted: the new log's order and totals, so its tab opens on them.
+  afterPaint(document, () => prepareLogForms(AppState.reading));
 }
 
 // Reads and parses the file before anything is written; backs up the records it replaces (a

@@ -2,12 +2,17 @@
 // (the welcome guide included), so WebDriver clicks reach them like a user's would.
 import { evaluate } from './app.mjs';
 
-/** Replaces the fixture box's content with `html`; returns nothing. */
+/** Replaces the fixture box's content with `html` (empty: the box goes, so screenshots show only
+ * the page); returns nothing. */
 export async function showFixture(driver, html) {
   await evaluate(
     driver,
     (markup) => {
       let box = document.getElementById('e2eFixture');
+      if (markup === '') {
+        box?.remove();
+        return;
+      }
       if (!box) {
         box = document.createElement('div');
         box.id = 'e2eFixture';

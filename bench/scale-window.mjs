@@ -85,13 +85,16 @@ async function measureInPage({ reps, tabs, importText, importName, doneText }) {
       }
 
       // A box ticked (unticked first, unmeasured, where today's is ticked) and unticked again.
+      // The box is looked up for each click: a reminder due meanwhile redraws the tab, and a click
+      // on the box it replaced would write nothing (the export below would then differ).
       openTab('check');
-      const box = element('#taskList input[data-task]');
-      const wasTicked = box.checked;
-      if (wasTicked) box.click();
-      await time('tick a task (check tab)', () => box.click());
-      box.click();
-      if (wasTicked) box.click();
+      const task = element('#taskList input[data-task]').dataset.task;
+      const box = () => element(`#taskList input[data-task="${CSS.escape(task)}"]`);
+      const wasTicked = box().checked;
+      if (wasTicked) box().click();
+      await time('tick a task (check tab)', () => box().click());
+      box().click();
+      if (wasTicked) box().click();
 
       // A reading-log entry added through the form, then deleted again, so the export below is
       // the set's own file: dated today, it is shown after the entries already logged today.
@@ -163,10 +166,19 @@ async function checkDownloads(expected, count) {
     },
     { timeoutMs: 180000, what: `${count} exports of ${bytes} bytes in Downloads` },
   ).catch(async (error) => {
-    // What was there instead, so a lost or short export can be told from a slow one.
+    // What was there instead, so a lost or short export can be told from a slow one, and where a
+    // whole one departs from the set's file.
     const all = await readdir(dir);
-    const found = await Promise.all(all.map(async (name) => `${name} (${(await readFile(path.join(dir, name))).length} bytes)`));
-    throw new Error(`${error.message}; Downloads holds: ${found.join(', ') || 'nothing'}`);
+    const found = await Promise.all(
+      all.map(async (name) => {
+        const text = await readFile(path.join(dir, name), 'utf8');
+        let at = 0;
+        while (at < text.length && text[at] === expected[at]) at += 1;
+        const differs = at < Math.max(text.length, expected.length) ? `, from character ${at}: …${text.slice(at - 60, at + 60)}…` : '';
+        return `${name} (${Buffer.byteLength(text)} bytes${differs})`;
+      }),
+    );
+    throw new Error(`${error.message}; Downloads holds: ${found.join('; ') || 'nothing'}`);
   });
   for (const name of names) {
     if ((await readFile(path.join(dir, name), 'utf8')) !== expected) throw new Error(`the export ${name} is not the set's records`);

@@ -3,7 +3,7 @@
 // tour, and each settings picker open. Any violation fails, listed with its element.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startBrowserSession } from './helpers/browser-session.mjs';
+import { openTab, startBrowserSession } from './helpers/browser-session.mjs';
 import { axeViolations } from './helpers/axe.mjs';
 import { NAMED } from './helpers/long-texts.mjs';
 
@@ -41,7 +41,7 @@ describe('axe-core finds no WCAG A/AA violation', () => {
       for (const [width, height] of [[1024, 720], [360, 640]]) {
         const page = await openThemed(theme, { width, height });
         for (const tab of TABS) {
-          await page.click(`.nav-btn[data-tab="${tab}"]`);
+          await openTab(page, tab);
           found.push(...(await axeViolations(page, `${theme} ${width}×${height} ${tab}`)));
         }
         assert.deepEqual(page.errors.map(String), []);

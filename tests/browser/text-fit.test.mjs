@@ -4,7 +4,7 @@
 // content that later views add is checked too. Screenshots go to artifacts/screenshots/fit-*.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { screenshotPath, startBrowserSession } from './helpers/browser-session.mjs';
+import { openTab, screenshotPath, startBrowserSession } from './helpers/browser-session.mjs';
 import { findOverflows, findOverlaps } from './helpers/fit-guard.mjs';
 import { LONG, NAMED } from './helpers/long-texts.mjs';
 
@@ -46,7 +46,7 @@ describe('every text fits its card', () => {
         const page = await openAt(width, height, storage);
         const faults = [];
         for (const tab of TABS) {
-          await page.click(`.nav-btn[data-tab="${tab}"]`);
+          await openTab(page, tab);
           for (const fault of await page.evaluate(findOverflows, { boxes: SCREEN_BOXES })) faults.push(`${tab}: ${fault}`);
           for (const fault of await page.evaluate(findOverlaps, '.wd-cell')) faults.push(`${tab}: ${fault}`);
           await page.screenshot({ path: screenshotPath(`fit-${fixture}-${tab}-${size}`), fullPage: true });
@@ -74,7 +74,7 @@ describe('every text fits its card with larger text', () => {
           const page = await openAt(width, height, storage, zoom);
           const faults = [];
           for (const tab of TABS) {
-            await page.click(`.nav-btn[data-tab="${tab}"]`);
+            await openTab(page, tab);
             for (const fault of await page.evaluate(findOverflows, { boxes: SCREEN_BOXES })) faults.push(`${tab}: ${fault}`);
             for (const fault of await page.evaluate(findOverlaps, '.wd-cell')) faults.push(`${tab}: ${fault}`);
             await page.screenshot({ path: screenshotPath(`fit-${fixture}-${tab}-${size}-${zoom * 100}`), fullPage: true });

@@ -56,3 +56,11 @@ export async function startBrowserSession({ root } = {}) {
     },
   };
 }
+
+// Opens a tab as a user does, then waits until the tab left is dropped: it keeps its boxes, out of
+// sight and hidden from screen readers, until the next frame, and a check of the page as seen
+// should not walk them.
+export async function openTab(page, tab) {
+  await page.click(`.nav-btn[data-tab="${tab}"]`);
+  await page.waitForFunction(() => !document.querySelector('.tab-panel.leaving'));
+}

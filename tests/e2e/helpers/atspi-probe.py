@@ -2,7 +2,8 @@
 
 Closes the welcome guide and the tour through their own AT-SPI actions (the page behind them is
 inert while they are shown), opens the check-in tab the same way, and prints one JSON object:
-the names of the tab list's tabs, the names of the check boxes, and the roles seen.
+the names of the tab list's tabs, the names of the check boxes, and the roles seen. With a third
+argument `log`, opens the reading tab instead and gives the number of the log's delete buttons.
 """
 import json
 import sys
@@ -12,6 +13,7 @@ import pyatspi
 
 APP_NAME = sys.argv[1] if len(sys.argv) > 1 else 'qingribu'
 DEADLINE = time.time() + float(sys.argv[2] if len(sys.argv) > 2 else 40)
+MODE = sys.argv[3] if len(sys.argv) > 3 else 'check'
 
 
 def walk(node, out):
@@ -52,6 +54,20 @@ def until(condition):
         time.sleep(0.3)
     return None
 
+
+def log_delete_buttons():
+    # The count once two readings a moment apart agree: the list may still be filling in.
+    first = len([1 for r, n, _ in tree() if r == 'push button' and n == '删除这条记录'])
+    time.sleep(0.5)
+    second = len([1 for r, n, _ in tree() if r == 'push button' and n == '删除这条记录'])
+    return second if first == second and second > 0 else None
+
+
+if MODE == 'log':
+    until(lambda: len([1 for r, _, _ in tree() if r == 'page tab']) >= 5)
+    press('page tab', '阅读')
+    print(json.dumps({'logDeleteButtons': until(log_delete_buttons) or 0}))
+    sys.exit(0)
 
 until(lambda: press('link', '暂不设置，直接进入'))
 until(lambda: press('push button', '跳过'))

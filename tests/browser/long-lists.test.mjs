@@ -1,6 +1,6 @@
-// Lists that grow with the records, on three years of them: a row far out of sight is skipped
-// (no style, layout or paint) until it comes near, a skipped row takes about the room it will take
-// drawn, so the scroll bar does not jump as rows come into view, and printing draws every row.
+// Lists that grow with the records, on three years of them: a row far out of sight is skipped (not
+// laid out or painted) until it comes near, a skipped row takes about the room it will take drawn,
+// so the scroll bar does not jump as rows come into view, and printing draws every row.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { openTab, startBrowserSession } from './helpers/browser-session.mjs';

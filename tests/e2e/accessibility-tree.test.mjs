@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { execFile, spawn } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
-import { mkdtempSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { appBinary } from './helpers/app.mjs';
@@ -39,6 +39,7 @@ async function startWithReader(env = {}) {
 
 // Two windows would both answer to the probe: each test's app has ended before the next starts.
 async function stopApp(app) {
+  if (app.exitCode !== null || app.signalCode !== null) return;
   const ended = new Promise((resolve) => app.once('exit', resolve));
   app.kill();
   await ended;
@@ -62,9 +63,13 @@ test('every row of a long reading log reaches AT-SPI, those scrolled out of sigh
   // scrolled edge, where the engine skips drawing them.
   const home = mkdtempSync(path.join(os.tmpdir(), 'qingribu-a11y-'));
   const dirs = { XDG_DATA_HOME: path.join(home, 'data'), XDG_CACHE_HOME: path.join(home, 'cache') };
-  await seedProfile({ binary: appBinary(), dataHome: dirs.XDG_DATA_HOME, cacheHome: dirs.XDG_CACHE_HOME, entries: storageEntries(largeRecords()) });
-  const app = await startWithReader(dirs);
-  const { stdout } = await probe('log');
-  await stopApp(app);
-  assert.equal(JSON.parse(stdout).logDeleteButtons, 30, stdout);
+  try {
+    await seedProfile({ binary: appBinary(), dataHome: dirs.XDG_DATA_HOME, cacheHome: dirs.XDG_CACHE_HOME, entries: storageEntries(largeRecords()) });
+    const app = await startWithReader(dirs);
+    const { stdout } = await probe('log');
+    await stopApp(app);
+    assert.equal(JSON.parse(stdout).logDeleteButtons, 30, stdout);
+  } finally {
+    rmSync(home, { recursive: true, force: true });
+  }
 });

@@ -57,9 +57,10 @@ def until(condition):
 
 def log_delete_buttons():
     # The count once two readings a moment apart agree: the list may still be filling in.
-    first = len([1 for r, n, _ in tree() if r == 'push button' and n == '删除这条记录'])
+    count = lambda: len([1 for r, n, _ in tree() if r == 'push button' and n == '删除这条记录'])
+    first = count()
     time.sleep(0.5)
-    second = len([1 for r, n, _ in tree() if r == 'push button' and n == '删除这条记录'])
+    second = count()
     return second if first == second and second > 0 else None
 
 

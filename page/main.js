@@ -5,6 +5,7 @@ import { loadRecords } from './records/persist.js';
 import { wireNavigation } from './shell/views.js';
 import { wireModalFocus } from './shell/modal-focus.js';
 import { toastUnsavedChanges } from './shell/unsaved-toast.js';
+import { paceLargeWrites } from './shell/large-writes.js';
 import { registerViews } from './register-views.js';
 import { applyTextTable } from './shell/text-apply.js';
 import { tickClock } from './header/date-badge.js';
@@ -45,8 +46,10 @@ toastUnsavedChanges();
 // The views and the header's renderers, before anything draws or redraws.
 registerViews();
 
-// 2. AppState from storage, repaired; no settings draft yet.
+// 2. AppState from storage, repaired; no settings draft yet. Large members are stored after the
+//    frame that shows their change.
 loadRecords();
+paceLargeWrites();
 
 // 3. Focus timer state.
 initTimer();

@@ -7,7 +7,7 @@
 import { asText } from '../foundation/record-values.js';
 import { revisionOf } from '../records/write.js';
 import { sortedLog } from './reading-log.js';
-import { indexLog, numberOf } from './reading-progress.js';
+import { countEntry, indexLog, noBookLogged, numberOf } from './reading-progress.js';
 
 const lengthOf = (log) => (Array.isArray(log) ? log.length : -1);
 
@@ -31,10 +31,11 @@ function memo(compute) {
   };
   // Brings a value that was current at `before` up to date with one write to the same list by
   // `change(value)`; a value from any other state is left to be worked out again.
+  // A change that returns undefined leaves the value to be worked out again.
   get.follow = (before, change) => {
     if (!sameState(key, before)) return;
     value = change(value);
-    key = logState(before.log);
+    key = value === undefined ? null : logState(before.log);
   };
   return get;
 }
@@ -69,19 +70,56 @@ export function logAppended(before, entry) {
   logIndexOf.follow(before, (index) => {
     const id = asText(entry.bookId);
     const next = new Map(index);
-    const book = { ...(index.get(id) ?? { read: 0, first: '', last: '' }) };
-    book.read += numberOf(entry.amount);
-    if (date !== '') {
-      if (book.first === '' || date < book.first) book.first = date;
-      if (date > book.last) book.last = date;
-    }
+    const book = { ...(index.get(id) ?? noBookLogged()) };
+    countEntry(book, entry);
     next.set(id, book);
     return next;
   });
 }
 
-// The entry shown at `position` was deleted from the log that stood at `before`. The index per
-// book is worked out again: the deleted entry may have been its book's first or last date.
+// The entry shown at `position` was deleted from the log that stood at `before`.
 export function shownEntryDeleted(before, position) {
-  shownLogOf.follow(before, (shown) => shown.slice(0, position).concat(shown.slice(position + 1)));
+  let shownBefore = null;
+  shownLogOf.follow(before, (shown) => {
+    shownBefore = shown;
+    return shown.slice(0, position).concat(shown.slice(position + 1));
+  });
+  logIndexOf.follow(before, (index) => (shownBefore ? indexWithout(index, shownBefore, position) : undefined));
+}
+
+// The index without the entry shown at `position`, or undefined when only a new pass gives it
+// exactly (amounts that are not whole numbers). When that entry held its book's first or last
+// date alone, the book's next date is found near it: the shown order is by date, so the other
+// entries of that date lie beside it, and the next later or earlier date of the same book is the
+// nearest entry of that book before or after it.
+function indexWithout(index, shown, position) {
+  const entry = shown[position];
+  const id = asText(entry?.bookId);
+  const logged = index.get(id);
+  const amount = numberOf(entry?.amount);
+  if (!logged || !logged.whole || !Number.isSafeInteger(amount)) return undefined;
+  const next = new Map(index);
+  if (logged.count === 1) {
+    next.delete(id);
+    return next;
+  }
+  const book = { ...logged, read: logged.read - amount, count: logged.count - 1 };
+  const date = asText(entry.date);
+  const sameBook = (at) => asText(shown[at].bookId) === id;
+  const datedAt = (at) => asText(shown[at].date);
+  let alsoOnDate = false;
+  for (let at = position - 1; at >= 0 && datedAt(at) === date && !alsoOnDate; at -= 1) alsoOnDate = sameBook(at);
+  for (let at = position + 1; at < shown.length && datedAt(at) === date && !alsoOnDate; at += 1) alsoOnDate = sameBook(at);
+  if (date !== '' && !alsoOnDate) {
+    const nearest = (from, step) => {
+      for (let at = from; at >= 0 && at < shown.length; at += step) {
+        if (sameBook(at) && datedAt(at) !== '') return datedAt(at);
+      }
+      return '';
+    };
+    if (date === book.last) book.last = nearest(position + 1, 1);
+    if (date === book.first) book.first = nearest(position - 1, -1);
+  }
+  next.set(id, book);
+  return next;
 }

@@ -20,24 +20,35 @@ export function logEntries(log) {
   return Array.isArray(log) ? log.filter(isRecord) : [];
 }
 
-// One pass over the log: per book id, the amount read and the earliest and latest non-empty date.
+// One pass over the log: per book id, the amount read, the number of entries, the earliest and
+// latest non-empty date, and whether every amount and sum on the way was a whole number (so taking one away is exact).
 export function indexLog(log) {
   const byBook = new Map();
   for (const entry of logEntries(log)) {
     const id = asText(entry.bookId);
     let book = byBook.get(id);
     if (!book) {
-      book = { read: 0, first: '', last: '' };
+      book = noBookLogged();
       byBook.set(id, book);
     }
-    book.read += numberOf(entry.amount);
-    const date = asText(entry.date);
-    if (date !== '') {
-      if (book.first === '' || date < book.first) book.first = date;
-      if (date > book.last) book.last = date;
-    }
+    countEntry(book, entry);
   }
   return byBook;
+}
+
+// A book's line of the index before any entry; countEntry adds one entry to it, in log order.
+export const noBookLogged = () => ({ read: 0, first: '', last: '', whole: true, count: 0 });
+
+export function countEntry(book, entry) {
+  const amount = numberOf(entry.amount);
+  book.read += amount;
+  book.count += 1;
+  book.whole &&= Number.isSafeInteger(amount) && Number.isSafeInteger(book.read);
+  const date = asText(entry.date);
+  if (date !== '') {
+    if (book.first === '' || date < book.first) book.first = date;
+    if (date > book.last) book.last = date;
+  }
 }
 
 const NOTHING_LOGGED = Object.freeze({ read: 0, first: '', last: '' });

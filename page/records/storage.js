@@ -10,9 +10,18 @@ function store() {
   }
 }
 
+// The length of the text each key held when last read or written here: how large a write of it
+// will be, known before the value is turned into text.
+const lengths = new Map();
+
+export function storedLength(key) {
+  return lengths.get(key) ?? 0;
+}
+
 export function loadStored(key, fallback) {
   try {
     const text = store()?.getItem(key);
+    lengths.set(key, typeof text === 'string' ? text.length : 0);
     if (text === null || text === undefined || text === '') return fallback;
     return JSON.parse(text);
   } catch {
@@ -40,6 +49,7 @@ export function readStoredText(key) {
 export function writeStored(key, value) {
   const text = JSON.stringify(value);
   requiredStore().setItem(key, text);
+  lengths.set(key, text.length);
   return text;
 }
 
@@ -48,6 +58,7 @@ export function putBackStoredText(key, text) {
   try {
     if (text === null) requiredStore().removeItem(key);
     else requiredStore().setItem(key, text);
+    lengths.set(key, text?.length ?? 0);
   } catch {
     // Nothing more can be done for this key; the others are still put back.
   }

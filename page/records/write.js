@@ -4,7 +4,7 @@
 import { AppState } from './app-state.js';
 import { ensureDraft, getDraft } from './draft.js';
 import { DRAFT_MEMBERS, STORAGE_HINT_KEY, STORAGE_KEYS, THEME_KEY } from './keys.js';
-import { putBackStoredText, readStoredText, trySaveStored, writeStored } from './storage.js';
+import { putBackStoredText, readStoredText, storedLength, trySaveStored, writeStored } from './storage.js';
 import { noteWrite } from './write-outcome.js';
 
 // `change(value)` mutates the member's value in place, or returns a replacement. It is applied to
@@ -12,6 +12,7 @@ import { noteWrite } from './write-outcome.js';
 // member, so it must find its entry there by the entry's own identity (time and content, plan id …),
 // never by the records' object. Returns false when storage refused the write: the user is told
 // then (see write-outcome.js) and the records in memory keep the change, so the page goes on.
+// A large member is stored once the change is on screen (see writeLargeLater), and true returned.
 export function update(member, change) {
   bumpRevision(member);
   applyTo(AppState, member, change);
@@ -38,11 +39,52 @@ function applyTo(holder, member, change) {
   if (replacement !== undefined) holder[member] = replacement;
 }
 
+// Turning a member of megabytes into text and handing it to storage takes tens of milliseconds
+// (a reading log of a hundred thousand entries: 20–80 ms). Such a write waits until the frame
+// showing the change is painted, so the user sees the answer first; one write then stores however
+// many changes came meanwhile. Smaller members are stored at once.
+export const LARGE_TEXT = 512 * 1024;
+
+// member → cancels its put-off write
+const pending = new Map();
+// `schedule(run)` runs `run` later and returns a function that cancels it, or returns null when
+// it cannot wait (the write is then made at once). Until start-up sets it, nothing waits.
+let schedule = () => null;
+
+export function writeLargeLater(scheduler) {
+  schedule = scheduler;
+}
+
 function storeMember(member) {
+  if (pending.has(member)) return true;
+  if (storedLength(STORAGE_KEYS[member]) >= LARGE_TEXT) {
+    const cancel = schedule(() => {
+      pending.delete(member);
+      storeNow(member);
+    });
+    if (cancel) {
+      pending.set(member, cancel);
+      return true;
+    }
+  }
+  return storeNow(member);
+}
+
+function storeNow(member) {
   const key = STORAGE_KEYS[member];
   const stored = trySaveStored(key, AppState[member]);
   noteWrite(key, stored);
   return stored;
+}
+
+// Makes every put-off write now: before the page goes away or is hidden, and before anything
+// reads or replaces stored members.
+export function flushWrites() {
+  for (const [member, cancel] of [...pending]) {
+    pending.delete(member);
+    cancel();
+    storeNow(member);
+  }
 }
 
 // Replaces several members at once (import, restore defaults, Save settings, the guide's plan),
@@ -52,6 +94,7 @@ function storeMember(member) {
 // never hold what the next start would not read back (numbers beyond the JSON range come back as
 // null), and share no object with `values`.
 export function replaceMembers(values, members) {
+  flushWrites();
   const written = [];
   try {
     for (const member of members) {

@@ -7,7 +7,10 @@ import { AppState } from '../../page/records/app-state.js';
 import { discardDraft, getDraft, snapshotDraft } from '../../page/records/draft.js';
 import { setClock } from '../../page/foundation/clock.js';
 import { renderReadingTab } from '../../page/reading/reading-view.js';
-import { MESSAGES, wireReading } from '../../page/reading/reading-wiring.js';
+import { MESSAGES, deleteLogEntry, wireReading } from '../../page/reading/reading-wiring.js';
+import { logIndexOf, shownLogOf } from '../../page/reading/log-index.js';
+import { sortedLog } from '../../page/reading/reading-log.js';
+import { indexLog } from '../../page/reading/reading-progress.js';
 
 const byId = (id) => document.getElementById(id);
 const stored = (key) => JSON.parse(localStorage.getItem(key));
@@ -259,6 +262,45 @@ test('after each added and deleted entry the tab shows what a fresh drawing of t
   }
   assert.deepEqual(stored(LOG_KEY).map((e) => e.amount), [1, 2, 4, 5, 8]);
   assert.deepEqual(logRows().map((row) => row.split('|')[0] + row.split('|')[2]), ['08-05+2章回', '08-04+8章回', '08-03+1页', '08-03+5页', '07-30+4']);
+});
+
+// A deleted entry is taken out of each book's totals and first and last dates without a pass over
+// the whole log; the result must be what that pass gives. Each step deletes the entry shown first
+// that matches, from one log, in order.
+test('after each deleted entry the totals and dates per book are what a pass over the log gives', () => {
+  setUp({
+    log: [
+      { bookId: 'book1', date: '2026-08-01', amount: 1 },
+      { bookId: 'book1', date: '2026-08-03', amount: 2 },
+      { bookId: 'book2', date: '2026-08-03', amount: 3 },
+      { bookId: 'book1', date: '2026-08-05', amount: 4 },
+      { bookId: 'book2', date: '2026-08-05', amount: 5 },
+      { bookId: 'book1', date: '', amount: 6 },
+      { bookId: 'book2', date: '2026-08-05', amount: 7 },
+      { bookId: 'book3', date: '2026-08-04', amount: 0.1 },
+      { bookId: 'book3', date: '2026-08-02', amount: 100 },
+      { bookId: 'book3', date: '2026-08-02', amount: 0.2 },
+    ],
+  });
+  const steps = [
+    ['a book\'s last date, held alone', { bookId: 'book1', date: '2026-08-05' }],
+    ['one of two entries of a book on its last date', { bookId: 'book2', amount: 5 }],
+    ['a book\'s first date, held alone', { bookId: 'book1', date: '2026-08-01' }],
+    ['an entry without a date', { date: '' }],
+    ['a whole amount from a book whose sum is not whole', { bookId: 'book3', amount: 100 }],
+    ['an amount that is not a whole number', { amount: 0.2 }],
+    ['a book\'s only date, first and last at once', { bookId: 'book1' }],
+    ['a book\'s last entry', { bookId: 'book3', amount: 0.1 }],
+  ];
+  for (const [what, match] of steps) {
+    const position = sortedLog(AppState.reading).findIndex((entry) => Object.entries(match).every(([k, v]) => entry[k] === v));
+    assert.notEqual(position, -1, what);
+    logIndexOf(AppState.reading);
+    assert.equal(deleteLogEntry(position), true, what);
+    assert.deepEqual(logIndexOf(AppState.reading), indexLog(AppState.reading), what);
+    assert.deepEqual(shownLogOf(AppState.reading), sortedLog(AppState.reading), what);
+  }
+  assert.deepEqual([...logIndexOf(AppState.reading).keys()], ['book2']);
 });
 
 test('clearing: cancelled changes nothing; confirmed empties the log and keeps a self-finished plan', () => {

@@ -3,6 +3,7 @@
 import { test, beforeEach, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { $, commit, openSettings, stored } from './helpers/settings-page.js';
+import { fillStorage } from './helpers/fill-storage.js';
 import { setClock } from '../../page/foundation/clock.js';
 import { AppState } from '../../page/records/app-state.js';
 import { getDraft } from '../../page/records/draft.js';
@@ -16,24 +17,6 @@ import { redrawAll, switchTab } from '../../page/shell/views.js';
 
 const TASKS = [{ id: 't1', name: '晨读', target: '20分钟', emoji: '📖' }, { id: 't2', name: '跳绳', target: '200下', emoji: '🏃' }];
 const PLANS = [{ id: 'book1', name: '父与子', mode: 'pages', daily: 10, total: 100, startDate: '2026-08-01' }];
-
-// Fills the origin's storage with filler keys until not one more code unit fits.
-function fillStorage() {
-  let n = 0;
-  for (let size = 1_000_000; size >= 1; size = Math.floor(size / 10)) {
-    for (;;) {
-      try {
-        localStorage.setItem(`fill${n}`, 'x'.repeat(size));
-        n += 1;
-      } catch {
-        break;
-      }
-    }
-  }
-  return () => {
-    for (let i = 0; i < n; i += 1) localStorage.removeItem(`fill${i}`);
-  };
-}
 
 // Stores a member as it is in memory.
 const storeAgain = (member) => update(member, () => {});

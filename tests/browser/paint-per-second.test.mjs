@@ -1,0 +1,98 @@
+// What the page changes each second with nothing touched, read from the engine's own invalidation
+// trace: the header clock's text, and while the focus timer runs the timer's digits in the same
+// frame. Nothing else is laid out again or repainted, on a new user's records or on three years.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { openTab, startBrowserSession } from './helpers/browser-session.mjs';
+import { largeRecords, storageEntries, TODAY } from '../../bench/large-data.mjs';
+
+const NAMED = { qingribu_profile_v1: JSON.stringify({ name: '小明' }) };
+const CATEGORIES = ['disabled-by-default-blink.invalidation', 'disabled-by-default-devtools.timeline.invalidationTracking'];
+const TRACED_MS = 3200;
+// Repaints further apart than this belong to different frames.
+const FRAME_GAP_US = 100_000;
+
+let session;
+before(async () => { session = await startBrowserSession(); });
+after(() => session?.close());
+
+// The id of the element holding each of the text nodes named by the trace (its DOM node ids).
+async function holders(page, nodeIds) {
+  if (nodeIds.length === 0) return [];
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    await cdp.send('DOM.getDocument', { depth: 0 });
+    const { nodeIds: found } = await cdp.send('DOM.pushNodesByBackendIdsToFrontend', { backendNodeIds: nodeIds });
+    const ids = [];
+    for (const nodeId of found) {
+      const { object } = await cdp.send('DOM.resolveNode', { nodeId });
+      const { result } = await cdp.send('Runtime.callFunctionOn', {
+        objectId: object.objectId,
+        functionDeclaration: 'function () { return this.nodeType === 3 ? this.parentElement?.id ?? "?" : `<${this.nodeName}>`; }',
+        returnByValue: true,
+      });
+      ids.push(result.value);
+    }
+    return ids;
+  } finally {
+    await cdp.detach();
+  }
+}
+
+// Over TRACED_MS: the holders of every text laid out again, each repainted item with its reason,
+// and the repaints grouped into frames.
+async function traceAtRest(page) {
+  await session.browser.startTracing(page, { categories: CATEGORIES });
+  await page.waitForTimeout(TRACED_MS);
+  const events = JSON.parse((await session.browser.stopTracing()).toString()).traceEvents;
+  const layouts = events.filter((e) => e.name === 'LayoutInvalidationTracking').map((e) => e.args.data);
+  const repaints = events.filter((e) => e.name === 'InvalidateDisplayItemClient').sort((a, b) => a.ts - b.ts);
+  const frames = [];
+  for (const event of repaints) {
+    const last = frames.at(-1);
+    if (last && event.ts - last.at(-1).ts < FRAME_GAP_US) last.push(event);
+    else frames.push([event]);
+  }
+  return {
+    relaidOut: await holders(page, layouts.map((data) => data.nodeId)),
+    reasons: [...new Set(layouts.map((data) => data.reason))],
+    repainted: [...new Set(repaints.map((e) => `${e.args.client} (${e.args.reason})`))],
+    frames: frames.map((frame) => frame.length),
+  };
+}
+
+const CASES = [
+  { what: 'Today', width: 1024, height: 720, texts: ['clock'] },
+  { what: 'Today', width: 360, height: 480, texts: ['clock'] },
+  { what: 'Today on three years of records', width: 1024, height: 720, texts: ['clock'], records: true },
+  { what: 'the focus timer running', width: 1024, height: 720, texts: ['clock', 'timerDisplay'], timer: true },
+  { what: 'the focus timer running', width: 360, height: 480, texts: ['clock', 'timerDisplay'], timer: true },
+];
+
+test('each second only the clock, and the running timer\'s digits, are laid out and repainted, in one frame', async () => {
+  for (const { what, width, height, texts, records, timer } of CASES) {
+    const label = `${what} at ${width}×${height}`;
+    const storage = records ? Object.fromEntries(storageEntries(largeRecords())) : NAMED;
+    const page = await session.openPage({ width, height, storage });
+    await page.clock.install({ time: TODAY });
+    await page.reload();
+    await page.waitForSelector('#clock');
+    if (timer) {
+      await openTab(page, 'timer');
+      await page.click('#timerStart');
+    }
+    // The entrance animations and any list drawn in two are over by then.
+    await page.waitForTimeout(1500);
+    const { relaidOut, reasons, repainted, frames } = await traceAtRest(page);
+
+    assert.deepEqual([...new Set(relaidOut)].sort(), [...texts].sort(), `${label}: the texts changed`);
+    for (const text of texts) {
+      assert.ok(relaidOut.filter((id) => id === text).length >= 3, `${label}: #${text} changes every second (${relaidOut})`);
+    }
+    assert.deepEqual(reasons, ['Text changed'], `${label}: why anything was laid out again`);
+    assert.deepEqual(repainted, ['LayoutText #text (geometry)'], `${label}: what was repainted`);
+    assert.ok(frames.length <= Math.ceil(TRACED_MS / 1000), `${label}: one frame a second at most (${frames})`);
+    assert.ok(frames.every((items) => items <= texts.length), `${label}: each frame repaints only those texts (${frames})`);
+    await page.close();
+  }
+});

@@ -9,6 +9,7 @@
 
 #include "close_to_background.h"
 #include "core/app_metadata.h"
+#include "page_close.h"
 #include "quit_signals.h"
 #include "web_context.h"
 #ifdef QINGRIBU_TEST_BUILD
@@ -123,9 +124,10 @@ void Application::activate() {
                        static_cast<MainWindow*>(window)->window = nullptr;
                      }),
                      &window_);
-    close_to_background(window_.window, {&desktop_.preferences(), &notifier_, &quitting_});
+    close_to_background(window_.window,
+                        {window_.view, &desktop_.preferences(), &notifier_, &quitting_});
 #ifdef QINGRIBU_TEST_BUILD
-    if (options_.automation) allow_automation(context_, window_.window, window_.view);
+    if (options_.automation) allow_automation(context_, window_.view);
 #endif
   } catch (const std::exception& error) {
     fail(error.what());
@@ -137,11 +139,11 @@ void Application::show() {
 }
 
 void Application::quit() {
-  // Like closing the window with the switch off: the view shuts down in order, so the page's
-  // last change is stored, then the app ends with its last window.
+  // Like closing the window with the switch off: the page is asked to close and stores what it
+  // put off, the view shuts down in order, then the app ends with its last window.
   quitting_ = true;
   if (window_.window) {
-    gtk_widget_destroy(GTK_WIDGET(window_.window));
+    close_page_then_window(window_.window, window_.view);
   } else {
     g_application_quit(G_APPLICATION(app_));
   }

@@ -21,14 +21,11 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   g_signal_connect(session, "create-web-view", G_CALLBACK(hand_over_main_view), view);
 }
 
-void on_close(WebKitWebView*, gpointer window) { gtk_widget_destroy(GTK_WIDGET(window)); }
-
 }  // namespace
 
-void allow_automation(WebKitWebContext* context, GtkWindow* window, WebKitWebView* view) {
+void allow_automation(WebKitWebContext* context, WebKitWebView* view) {
   webkit_web_context_set_automation_allowed(context, TRUE);
   g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), view);
-  g_signal_connect(view, "close", G_CALLBACK(on_close), window);
 }
 
 }  // namespace qingribu

@@ -6,8 +6,8 @@
 
 namespace qingribu {
 
-// Lets WebDriver sessions drive `view`, which must have been built as controlled by automation;
-// closing the session's window closes the app.
-void allow_automation(WebKitWebContext* context, GtkWindow* window, WebKitWebView* view);
+// Lets WebDriver sessions drive `view`, which must have been built as controlled by automation.
+// Closing the session's window closes the view, and with it the app (see page_close.h).
+void allow_automation(WebKitWebContext* context, WebKitWebView* view);
 
 }  // namespace qingribu

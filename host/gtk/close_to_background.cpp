@@ -1,5 +1,7 @@
 #include "close_to_background.h"
 
+#include "page_close.h"
+
 namespace qingribu {
 namespace {
 
@@ -10,7 +12,10 @@ constexpr const char* kNoticeBody =
 
 gboolean on_delete(GtkWidget* window, GdkEvent*, gpointer data) {
   const auto& parts = *static_cast<CloseToBackground*>(data);
-  if (*parts.quitting || !parts.preferences->switches().keep_running_after_close) return FALSE;
+  if (*parts.quitting || !parts.preferences->switches().keep_running_after_close) {
+    close_page_then_window(GTK_WINDOW(window), parts.view);
+    return TRUE;
+  }
   gtk_widget_hide(window);
   if (parts.preferences->take_background_notice()) {
     try {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
 #include "core/desktop_settings.h"
 #include "core/services.h"
@@ -10,6 +11,7 @@
 namespace qingribu {
 
 struct CloseToBackground {
+  WebKitWebView* view;  // asked to close first when the window closes for real
   DesktopPreferences* preferences;
   Notifier* notifier;
   const bool* quitting;  // set when the app ends for real: the window then closes as usual

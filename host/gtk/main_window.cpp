@@ -6,6 +6,7 @@
 #include "core/app_metadata.h"
 #include "hidden_page_timers.h"
 #include "navigation_policy.h"
+#include "page_close.h"
 #include "page_scripts.h"
 #include "script_dialogs.h"
 #include "web_view_tuning.h"
@@ -66,6 +67,7 @@ MainWindow open_main_window(const MainWindowParts& parts) {
   gtk_widget_set_size_request(GTK_WIDGET(view), record.min_width, record.min_height);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
 
+  destroy_window_on_view_close(GTK_WINDOW(window), view);
   watch_startup(view, parts.fatal);
   keep_on_app_origin(view, *parts.opener);
   show_script_dialogs_natively(view, GTK_WINDOW(window));

@@ -1,7 +1,8 @@
 // Large records are stored once the frame showing their change is painted (see
-// records/write.js). A page that goes away or out of sight stores them at once: nothing paints
-// there, and a closed window may never run the put-off write. Nor does a write wait longer than
-// LATEST_MS for a frame that does not come.
+// records/write.js). A page that is about to close, goes away or goes out of sight stores them at
+// once: nothing paints there, and a closed window never runs the put-off write. The desktop host
+// asks the page to close ("beforeunload") before it closes the window, also on a quit signal.
+// Nor does a write wait longer than LATEST_MS for a frame that does not come.
 import { flushWrites, writeLargeLater } from '../records/write.js';
 import { afterPaint } from './after-paint.js';
 
@@ -28,6 +29,7 @@ function afterPaintOrSoon(doc, run) {
 
 export function paceLargeWrites(doc = document) {
   writeLargeLater((run) => afterPaintOrSoon(doc, run));
+  doc.defaultView?.addEventListener('beforeunload', flushWrites);
   doc.defaultView?.addEventListener('pagehide', flushWrites);
   doc.addEventListener('visibilitychange', () => {
     if (doc.hidden) flushWrites();

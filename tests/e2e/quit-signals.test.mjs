@@ -1,9 +1,16 @@
 // A logout, a shutdown or Ctrl+C must not lose the last change: the host ends on SIGTERM, SIGINT
-// and SIGHUP the way it does when its window is closed, so a tick made just before is kept.
+// and SIGHUP the way it does when its window is closed, so a tick made just before is kept, and
+// so is an entry added to a long reading log, whose write waits for the frame that shows it.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launchApp } from './helpers/app.mjs';
+import { evaluate, launchApp } from './helpers/app.mjs';
 import { openCheckTab, storedTick, toggleFirstTask } from './helpers/check-tab.mjs';
+import { startOnRecords } from '../../bench/seed-profile.mjs';
+import { hugeLogRecords, storageEntries } from '../../bench/large-data.mjs';
+
+const LOG_KEY = 'qingribu_reading_v1';
+// About 1 MB stored: a log of years, written after the frame that shows a change.
+const LONG_LOG = 20000;
 
 describe('quit signals', () => {
   let app;
@@ -21,4 +28,22 @@ describe('quit signals', () => {
       assert.equal(await storedTick(app.driver, tick), tick.checked, `${signal}: ${JSON.stringify(tick)}`);
     });
   }
+
+  test('an entry added to a long reading log just before SIGTERM is there after a restart', async () => {
+    await startOnRecords(app.driver, storageEntries(hugeLogRecords(LONG_LOG, { today: new Date() })));
+    await evaluate(app.driver, () => document.querySelector('.nav-btn[data-tab="read"]').click());
+    const added = await app.signalAndRestart('SIGTERM', (driver) =>
+      evaluate(driver, (key) => {
+        const bookId = document.getElementById('readBook').options[1].value;
+        document.getElementById('readBook').value = bookId;
+        document.getElementById('readAmount').value = '4321';
+        document.getElementById('readForm').requestSubmit();
+        return { bookId, amount: 4321, storedBefore: JSON.parse(localStorage.getItem(key)).length };
+      }, LOG_KEY),
+    );
+    const log = await evaluate(app.driver, (key) => JSON.parse(localStorage.getItem(key)), LOG_KEY);
+    assert.equal(added.storedBefore, LONG_LOG, 'the signal came before the put-off write');
+    assert.equal(log.length, LONG_LOG + 1);
+    assert.deepEqual({ bookId: log.at(-1).bookId, amount: log.at(-1).amount }, { bookId: added.bookId, amount: added.amount });
+  });
 });

@@ -78,8 +78,9 @@ test('changes are on screen at once and stored together after the frame, small m
   assert.equal(writesOf(LOG_KEY), 1, 'and no more');
 });
 
-test('a page going away or out of sight stores what waits at once', () => {
+test('a page asked to close, going away or out of sight stores what waits at once', () => {
   const cases = [
+    ['the page is asked to close', () => window.dispatchEvent(new window.Event('beforeunload'))],
     ['the page goes away', () => window.dispatchEvent(new window.Event('pagehide'))],
     [
       'the window is hidden',

@@ -33,7 +33,8 @@ GSettings* interface_settings() {
 }
 
 void read_desktop_scale(Zoom& zoom) {
-  zoom.desktop = zoom.settings ? usable_text_scale(g_settings_get_double(zoom.settings, kTextScaleKey)) : 1.0;
+  zoom.desktop =
+      zoom.settings ? usable_text_scale(g_settings_get_double(zoom.settings, kTextScaleKey)) : 1.0;
 }
 
 void on_text_scale_changed(GSettings*, gchar*, gpointer data) {
@@ -119,10 +120,12 @@ void set_up_zoom(GtkWindow* window, WebKitWebView* view) {
   auto* zoom = new Zoom{view, interface_settings()};
   read_desktop_scale(*zoom);
   if (zoom->settings) {
-    g_signal_connect(zoom->settings, "changed::text-scaling-factor", G_CALLBACK(on_text_scale_changed), zoom);
+    g_signal_connect(zoom->settings, "changed::text-scaling-factor",
+                     G_CALLBACK(on_text_scale_changed), zoom);
   }
   zoom->apply();
-  g_signal_connect_data(window, "key-press-event", G_CALLBACK(on_key_press), zoom, free_zoom, GConnectFlags{});
+  g_signal_connect_data(window, "key-press-event", G_CALLBACK(on_key_press), zoom, free_zoom,
+                        GConnectFlags{});
   g_signal_connect_data(
       view, "event", G_CALLBACK(on_view_event), new FirstTouch,
       [](gpointer data, GClosure*) { delete static_cast<FirstTouch*>(data); }, GConnectFlags{});

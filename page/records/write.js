@@ -39,11 +39,12 @@ function applyTo(holder, member, change) {
   if (replacement !== undefined) holder[member] = replacement;
 }
 
-// Turning a member of megabytes into text and handing it to storage takes tens of milliseconds
-// (a reading log of a hundred thousand entries: 20–80 ms). Such a write waits until the frame
-// showing the change is painted, so the user sees the answer first; one write then stores however
-// many changes came meanwhile. Smaller members are stored at once.
-export const LARGE_TEXT = 512 * 1024;
+// Turning a member into text and handing it to storage costs in proportion to its history: a few
+// milliseconds for years of check-ins or reading log (over LARGE_TEXT), 20–80 ms for a log of a
+// hundred thousand entries. Such a write waits until the frame showing the change is painted, so
+// the user sees the answer first; one write then stores however many changes came meanwhile. A
+// summer's records, far smaller, are stored at once.
+export const LARGE_TEXT = 64 * 1024;
 
 // member → cancels its put-off write
 const pending = new Map();

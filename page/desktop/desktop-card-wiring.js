@@ -4,7 +4,6 @@
 import { DESKTOP_HOST_KIND, detectHostKind } from '../updates/host-kind.js';
 import { desktopCardHtml } from './desktop-card.js';
 import { quitApp, readSwitches, setSwitch } from './desktop-host.js';
-import { flushWrites } from '../records/write.js';
 
 const wired = new WeakSet();
 const reason = (error) => String(error?.message ?? error);
@@ -30,7 +29,6 @@ async function change(doc, input, state) {
 async function quit(doc, state) {
   draw(doc, { ...state.current, busy: true, message: '正在退出…' });
   try {
-    flushWrites();
     await quitApp();
   } catch (error) {
     state.current = { ...state.current, message: `未能退出：${reason(error)}` };

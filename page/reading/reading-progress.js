@@ -21,7 +21,8 @@ export function logEntries(log) {
 }
 
 // One pass over the log: per book id, the amount read, the number of entries, the earliest and
-// latest non-empty date, and whether every amount and sum on the way was a whole number (so taking one away is exact).
+// latest non-empty date, and whether every amount and sum on the way was a whole number (so that
+// taking one entry away again is exact).
 export function indexLog(log) {
   const byBook = new Map();
   for (const entry of logEntries(log)) {

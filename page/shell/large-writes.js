@@ -1,7 +1,8 @@
 // Large records are stored once the frame showing their change is painted (see
 // records/write.js). A page that is about to close, goes away or goes out of sight stores them at
 // once: nothing paints there, and a closed window never runs the put-off write. The desktop host
-// asks the page to close ("beforeunload") before it closes the window, also on a quit signal.
+// asks the page to close ("beforeunload") before it closes the window: on the close button, on
+// "退出晴日簿" and on a quit signal.
 // Nor does a write wait longer than LATEST_MS for a frame that does not come.
 import { flushWrites, writeLargeLater } from '../records/write.js';
 import { afterPaint } from './after-paint.js';

@@ -9,8 +9,9 @@ import { startOnRecords } from '../../bench/seed-profile.mjs';
 import { hugeLogRecords, storageEntries } from '../../bench/large-data.mjs';
 
 const LOG_KEY = 'qingribu_reading_v1';
-// About 1 MB stored: a log of years, written after the frame that shows a change.
-const LONG_LOG = 20000;
+// About 4 MB stored, written after the frame that shows a change: storing it takes longer than
+// the engine waits for a page asked to close, so the page must be told before.
+const LONG_LOG = 80000;
 
 describe('quit signals', () => {
   let app;

@@ -12,7 +12,7 @@ import { loadRecords } from '../../page/records/persist.js';
 import { STORAGE_KEYS } from '../../page/records/keys.js';
 import { LARGE_TEXT, flushWrites, replaceMembers, update } from '../../page/records/write.js';
 import { resetWriteOutcome } from '../../page/records/write-outcome.js';
-import { LATEST_MS, paceLargeWrites } from '../../page/shell/large-writes.js';
+import { LATEST_MS, PAGE_STORED, WINDOW_CLOSING, paceLargeWrites } from '../../page/shell/large-writes.js';
 import { UNSAVED_MESSAGE, toastUnsavedChanges } from '../../page/shell/unsaved-toast.js';
 import { renderReadingTab } from '../../page/reading/reading-view.js';
 import { wireReading } from '../../page/reading/reading-wiring.js';
@@ -80,6 +80,10 @@ test('changes are on screen at once and stored together after the frame, small m
 
 test('a page asked to close, going away or out of sight stores what waits at once', () => {
   const cases = [
+    [
+      'the host says its window is closing',
+      () => document.dispatchEvent(new window.CustomEvent(WINDOW_CLOSING)),
+    ],
     ['the page is asked to close', () => window.dispatchEvent(new window.Event('beforeunload'))],
     ['the page goes away', () => window.dispatchEvent(new window.Event('pagehide'))],
     [
@@ -127,4 +131,29 @@ test('a write refused after the frame is told, and the change is stored with the
   addEntry(4);
   await painted();
   assert.deepEqual(storedLog().slice(-2).map((entry) => entry.amount), [3, 4]);
+});
+
+test('told its window is closing, the page answers only once the storage service has its writes', async () => {
+  const cases = [
+    ['the service answers', (settle) => settle.resolve([])],
+    ['the service fails', (settle) => settle.reject(new Error('gone'))],
+    ['there is no such service', null],
+  ];
+  for (const [what, settleWith] of cases) {
+    let settle;
+    window.indexedDB = settleWith && { databases: () => new Promise((resolve, reject) => (settle = { resolve, reject })) };
+    let answered = 0;
+    document.addEventListener(PAGE_STORED, () => answered++, { once: true });
+    addEntry(what.length);
+    document.dispatchEvent(new window.CustomEvent(WINDOW_CLOSING));
+    assert.equal(storedLog().at(-1).amount, what.length, `${what}: stored at once`);
+    if (settleWith) {
+      await Promise.resolve();
+      assert.equal(answered, 0, `${what}: no answer before the service's`);
+      settleWith(settle);
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    }
+    assert.equal(answered, 1, what);
+  }
+  delete window.indexedDB;
 });

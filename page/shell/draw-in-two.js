@@ -4,7 +4,20 @@
 // drawn again before its rest came replaces it whole, so no row is ever drawn twice.
 import { afterPaint } from './after-paint.js';
 
+// A window's worth of the shortest rows (48 px) below the header. In a window no taller than
+// SHORT_WINDOW, fewer rows fill it; layout.css holds back the same counts.
 const FIRST_ROWS = 24;
+const FIRST_ROWS_SHORT = 16;
+const SHORT_WINDOW = '(max-height: 800px)';
+
+const shortWindows = new WeakMap(); // window → its MediaQueryList for SHORT_WINDOW
+
+function firstRows(doc) {
+  const win = doc.defaultView;
+  if (typeof win?.matchMedia !== 'function') return FIRST_ROWS;
+  if (!shortWindows.has(win)) shortWindows.set(win, win.matchMedia(SHORT_WINDOW));
+  return shortWindows.get(win).matches ? FIRST_ROWS_SHORT : FIRST_ROWS;
+}
 
 const pending = new WeakMap(); // list element → cancels its rest
 const drawnLists = new Set(); // every list drawn here, for showing again in two
@@ -13,13 +26,14 @@ export function drawInTwo(box, rows, tail = '') {
   pending.get(box)?.();
   pending.delete(box);
   drawnLists.add(box);
-  if (rows.length > FIRST_ROWS) {
+  const first = firstRows(box.ownerDocument);
+  if (rows.length > first) {
     const cancel = afterPaint(box.ownerDocument, () => {
       pending.delete(box);
-      box.insertAdjacentHTML('beforeend', rows.slice(FIRST_ROWS).join('') + tail);
+      box.insertAdjacentHTML('beforeend', rows.slice(first).join('') + tail);
     });
     if (cancel) {
-      box.innerHTML = rows.slice(0, FIRST_ROWS).join('');
+      box.innerHTML = rows.slice(0, first).join('');
       pending.set(box, cancel);
       return;
     }
@@ -33,12 +47,13 @@ export function drawInTwo(box, rows, tail = '') {
 // "rows-later" only keeps their boxes back, see layout.css), so the engine styles and lays out a
 // window's worth of rows before the first paint instead of every row of the list.
 export function showInTwo(panel) {
+  const first = firstRows(panel.ownerDocument);
   for (const box of drawnLists) {
     if (!box.isConnected) {
       drawnLists.delete(box);
       continue;
     }
-    if (pending.has(box) || box.children.length <= FIRST_ROWS || !panel.contains(box)) continue;
+    if (pending.has(box) || box.children.length <= first || !panel.contains(box)) continue;
     const cancel = afterPaint(box.ownerDocument, () => {
       pending.delete(box);
       box.classList.remove('rows-later');

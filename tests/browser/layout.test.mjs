@@ -140,7 +140,7 @@ describe('switching tabs', () => {
       Array.from({ length: 30 }, (_, i) => ({ time: `${String(6 + Math.floor(i / 2)).padStart(2, '0')}:${i % 2 ? '30' : '00'}`, content: `第${i + 1}项`, type: '学习' })),
     ),
   };
-  for (const [width, height] of [[1024, 768], [360, 480]]) {
+  for (const [width, height] of [[1024, 768], [360, 480], [1280, 1024]]) {
     test(`${width}×${height}: the tab left takes no room and is out of sight until the next frame; a long day shown again fills in after it`, async () => {
       const page = await open(width, height, LONG_DAY);
       await page.waitForFunction(() => document.querySelectorAll('#todaySchedule .slot').length === 30);
@@ -174,7 +174,8 @@ describe('switching tabs', () => {
       assert.equal(seen.leaving.hidden, 'true');
       assert.equal(seen.leaving.checkTop, seen.before.top, 'the next tab starts where the old one did');
       assert.deepEqual([seen.dropped, seen.checkDisplay], ['none', 'none']);
-      assert.deepEqual([seen.shownNow, seen.shownLater], [24, 30]);
+      // A window's worth: fewer rows fill a window no taller than 800 px.
+      assert.deepEqual([seen.shownNow, seen.shownLater], [height <= 800 ? 16 : 24, 30]);
     });
   }
 });

@@ -38,12 +38,11 @@ function storeForClosing(doc) {
   flushWrites();
   const win = doc.defaultView;
   const answer = () => doc.dispatchEvent(new win.CustomEvent(PAGE_STORED));
-  const databases = win.indexedDB?.databases;
-  if (typeof databases !== 'function') {
-    answer();
-    return;
+  try {
+    win.indexedDB.databases().then(answer, answer);
+  } catch {
+    answer(); // no such service here, or it refuses this page
   }
-  win.indexedDB.databases().then(answer, answer);
 }
 
 export function paceLargeWrites(doc = document) {

@@ -134,23 +134,29 @@ test('a write refused after the frame is told, and the change is stored with the
 });
 
 test('told its window is closing, the page answers only once the storage service has its writes', async () => {
+  let settle;
+  const waits = () => new Promise((resolve, reject) => (settle = { resolve, reject }));
+  const refuses = () => {
+    throw new window.DOMException('refused', 'SecurityError');
+  };
+  // [what, the service's databases(), how it settles (none: the answer comes at once)]
   const cases = [
-    ['the service answers', (settle) => settle.resolve([])],
-    ['the service fails', (settle) => settle.reject(new Error('gone'))],
-    ['there is no such service', null],
+    ['the service answers', waits, () => settle.resolve([])],
+    ['the service fails', waits, () => settle.reject(new Error('gone'))],
+    ['there is no such service', null, null],
+    ['the service refuses the page', refuses, null],
   ];
-  for (const [what, settleWith] of cases) {
-    let settle;
-    window.indexedDB = settleWith && { databases: () => new Promise((resolve, reject) => (settle = { resolve, reject })) };
+  for (const [what, databases, settles] of cases) {
+    window.indexedDB = databases && { databases };
     let answered = 0;
     document.addEventListener(PAGE_STORED, () => answered++, { once: true });
     addEntry(what.length);
     document.dispatchEvent(new window.CustomEvent(WINDOW_CLOSING));
     assert.equal(storedLog().at(-1).amount, what.length, `${what}: stored at once`);
-    if (settleWith) {
+    if (settles) {
       await Promise.resolve();
       assert.equal(answered, 0, `${what}: no answer before the service's`);
-      settleWith(settle);
+      settles();
       await new Promise((resolve) => setTimeout(resolve, 0));
     }
     assert.equal(answered, 1, what);

@@ -5,6 +5,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { buildEdition, pollPage, startWebSession } from './helpers/web-session.mjs';
+import { STORAGE_HINT_KEY } from '../../page/records/keys.js';
 
 const SHOTS = '/tmp/shots-24';
 const TASKS = {
@@ -17,6 +18,10 @@ const TASKS = {
 const RESTORE_QUESTION = '恢复默认设置会把作息表、每日任务、闹钟、里程碑、档案重置为出厂值。\n打卡记录与连续打卡天数将清空，阅读记录保留。确定继续吗？';
 // The store's database, as the page opens it: one object store, the backup's id as the key.
 const DATABASE = 'qingribu-backups';
+// The stored records, without the storage note's "seen" mark: a click that scrolls the note into
+// sight stores that mark, and it is no record.
+const storedRecords = (page) =>
+  page.evaluate((hintKey) => JSON.stringify(Object.entries(localStorage).filter(([key]) => key !== hintKey)), STORAGE_HINT_KEY);
 const STORE = 'backups';
 
 let session;
@@ -191,12 +196,12 @@ test('in the database: 21 backups before an operation keep 20, foreign and damag
       }),
     { name: DATABASE, store: STORE },
   );
-  const before = await page.evaluate(() => JSON.stringify(localStorage));
+  const before = await storedRecords(page);
   dialogs.length = 0;
   await page.click('#backupList [data-backup-id="20260102-080000-000Z_before-import"]');
   await pollPage(page, () => 0, () => dialogs.length === 2);
   assert.equal(dialogs[1], '恢复备份失败：找不到这份备份');
-  assert.equal(await page.evaluate(() => JSON.stringify(localStorage)), before);
+  assert.equal(await storedRecords(page), before);
   assert.deepEqual(page.errors, []);
 });
 
@@ -222,12 +227,12 @@ test("a store that will not open: the list says why, the day's toast, and restor
   assert.equal(await page.isHidden('#openBackupFolder'), true);
   assert.deepEqual(await listRows(page), [`备份列表读不出来：${why}`]);
 
-  const before = await page.evaluate(() => JSON.stringify(localStorage));
+  const before = await storedRecords(page);
   await page.click('#restoreDefaults');
   await pollPage(page, () => 0, () => dialogs.length === 2);
   assert.deepEqual(dialogs, [RESTORE_QUESTION, `备份失败：${why}，仍要继续吗？`]);
   await page.waitForTimeout(200);
-  assert.equal(await page.evaluate(() => JSON.stringify(localStorage)), before, 'without a yes nothing changed');
+  assert.equal(await storedRecords(page), before, 'without a yes nothing changed');
   assert.deepEqual(page.errors, []);
 });
 

@@ -18,11 +18,11 @@ const TASKS = {
 const RESTORE_QUESTION = '恢复默认设置会把作息表、每日任务、闹钟、里程碑、档案重置为出厂值。\n打卡记录与连续打卡天数将清空，阅读记录保留。确定继续吗？';
 // The store's database, as the page opens it: one object store, the backup's id as the key.
 const DATABASE = 'qingribu-backups';
+const STORE = 'backups';
 // The stored records, without the storage note's "seen" mark: a click that scrolls the note into
 // sight stores that mark, and it is no record.
 const storedRecords = (page) =>
   page.evaluate((hintKey) => JSON.stringify(Object.entries(localStorage).filter(([key]) => key !== hintKey)), STORAGE_HINT_KEY);
-const STORE = 'backups';
 
 let session;
 let server;

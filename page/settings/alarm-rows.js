@@ -29,10 +29,9 @@ export function alarmRowHtml(alarm, index) {
   );
 }
 
-// The rows at display positions from … to-1.
+// The mark-up of the rows at display positions from … to-1, one string a row.
 export function alarmRowsHtml(alarms, from = 0, to = alarms.length) {
   return alarmDisplayOrder(alarms)
     .slice(from, to)
-    .map((index) => alarmRowHtml(alarms[index], index))
-    .join('');
+    .map((index) => alarmRowHtml(alarms[index], index));
 }

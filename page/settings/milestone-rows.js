@@ -6,9 +6,9 @@ const FIELDS = [
   { attr: 'data-mfield', name: 'name', placeholder: '目标名称', label: '目标名称' },
 ];
 
+// The mark-up of the rows at positions from … to-1, one string a row.
 export function milestoneRowsHtml(milestones, from = 0, to = milestones.length) {
   return milestones
     .slice(from, to)
-    .map((milestone, at) => textRowHtml(milestone, from + at, FIELDS, 'milestone'))
-    .join('');
+    .map((milestone, at) => textRowHtml(milestone, from + at, FIELDS, 'milestone'));
 }

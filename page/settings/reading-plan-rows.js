@@ -35,6 +35,7 @@ export function readingPlanRowHtml(plan, index) {
   );
 }
 
+// The mark-up of the rows at positions from … to-1, one string a row.
 export function readingPlanRowsHtml(plans, from = 0, to = plans.length) {
-  return plans.slice(from, to).map((plan, at) => readingPlanRowHtml(plan, from + at)).join('');
+  return plans.slice(from, to).map((plan, at) => readingPlanRowHtml(plan, from + at));
 }

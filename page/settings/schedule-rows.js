@@ -35,7 +35,7 @@ export function scheduleRowHtml(entry, index) {
   );
 }
 
-// The rows at positions from … to-1.
+// The mark-up of the rows at positions from … to-1, one string a row.
 export function scheduleRowsHtml(schedule, from = 0, to = schedule.length) {
-  return schedule.slice(from, to).map((entry, at) => scheduleRowHtml(entry, from + at)).join('');
+  return schedule.slice(from, to).map((entry, at) => scheduleRowHtml(entry, from + at));
 }

@@ -1,4 +1,4 @@
-// The settings page, rebuilt whole from the draft (taken on first need): profile fields, the five
+// The settings page, drawn from the draft (taken on first need): profile fields, the five
 // editors (each a page of rows at a time) and the category summary over the draft's schedule, and
 // last the update card's version label.
 import { categorySummary } from './category-summary.js';
@@ -7,6 +7,7 @@ import { isRecord } from '../foundation/record-values.js';
 import { ensureDraft, getDraft } from '../records/draft.js';
 import { DRAFT_MEMBERS } from '../records/keys.js';
 import { revisionOf } from '../records/write.js';
+import { patchRows } from '../shell/patch-rows.js';
 import { renderVersionLabel } from '../updates/version-label.js';
 import { alarmRowsHtml } from './alarm-rows.js';
 import { milestoneRowsHtml } from './milestone-rows.js';
@@ -32,12 +33,15 @@ const ROWS_OF = {
   setReadingPlans: readingPlanRowsHtml,
 };
 
-// The rows the editor shows, and "显示更多" when the draft holds more.
-function editorHtml(draft, listId) {
+// The rows the editor shows, and "显示更多" when the draft holds more: one mark-up string a row.
+function editorRows(draft, listId) {
   const member = EDITOR_MEMBERS[listId];
   const list = listOf(draft[member]);
   const count = shownRowCount(member, list.length);
-  return ROWS_OF[listId](list, 0, count) + moreRowsHtml(member, count, list.length);
+  const more = moreRowsHtml(member, count, list.length);
+  const rows = ROWS_OF[listId](list, 0, count);
+  if (more !== '') rows.push(more);
+  return rows;
 }
 
 // The editor's next page, added below its rows: the rows shown keep what was typed in them.
@@ -50,7 +54,7 @@ export function showMoreOfEditor(listId, doc = document) {
   const from = shownRowCount(member, list.length);
   const to = Math.min(showMoreRows(member), list.length);
   element.querySelector(':scope > [data-editor-more]')?.remove();
-  element.insertAdjacentHTML('beforeend', ROWS_OF[listId](list, from, to) + moreRowsHtml(member, to, list.length));
+  element.insertAdjacentHTML('beforeend', ROWS_OF[listId](list, from, to).join('') + moreRowsHtml(member, to, list.length));
   element.children[from]?.querySelector('input, select, button, [tabindex]')?.focus();
 }
 
@@ -59,7 +63,12 @@ export function renderSettingsPage(doc = document) {
   const draft = ensureDraft();
   if (!isRecord(draft.profile)) draft.profile = {};
   showProfile(draft.profile, doc);
-  for (const listId of Object.keys(ROWS_OF)) fill(doc, listId, editorHtml(draft, listId));
+  // An editor whose rows show what they would be drawn with keeps them: after a save, or an edit
+  // of another editor, hundreds of fields are not parsed, styled and laid out again.
+  for (const listId of Object.keys(ROWS_OF)) {
+    const element = doc.getElementById(listId);
+    if (element) patchRows(element, editorRows(draft, listId));
+  }
   fill(doc, 'scheduleProp', categorySummary(listOf(draft.schedule)));
   drawn = { doc, draft, revision: draftRevision() };
   // Always the last step of a settings drawing.

@@ -44,3 +44,36 @@ test('a list changed by other means since is drawn whole', () => {
     assert.deepEqual(redraw(['a', 'b'], ['a', 'b', 'c'], change), { text: ['a', 'b', 'c'], kept: 0 }, what);
   }
 });
+
+// Rows of an editor hold fields: one typed in or switched since it was parsed no longer shows its
+// mark-up, so a redraw with the same mark-up must parse it again rather than keep what was typed.
+test('a row whose fields no longer show their mark-up is parsed again, the others are kept', () => {
+  const fieldRow = (name) =>
+    `<div><input value="${name}"><input type="checkbox" checked>` +
+    '<select><option>a</option><option selected>b</option></select></div>';
+  const cases = [
+    ['nothing touched', () => {}, 2],
+    ['text typed', (first) => (first.querySelector('input').value = 'typed'), 1],
+    ['typed, then typed back', (first) => { const f = first.querySelector('input'); f.value = 'x'; f.value = 'one'; }, 2],
+    ['box switched off', (first) => (first.querySelector('[type="checkbox"]').checked = false), 1],
+    ['another option chosen', (first) => (first.querySelector('select').selectedIndex = 0), 1],
+  ];
+  for (const [what, touch, kept] of cases) {
+    const list = document.createElement('div');
+    const rows = [fieldRow('one'), fieldRow('two')];
+    patchRows(list, rows);
+    const old = new Set(list.children);
+    touch(list.firstElementChild);
+    patchRows(list, rows);
+    const first = list.firstElementChild;
+    assert.deepEqual(
+      {
+        kept: [...list.children].filter((e) => old.has(e)).length,
+        shown: [first.querySelector('input').value, first.querySelector('[type="checkbox"]').checked, first.querySelector('select').value],
+        rows: list.children.length,
+      },
+      { kept, shown: ['one', true, 'b'], rows: 2 },
+      what,
+    );
+  }
+});

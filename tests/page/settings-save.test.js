@@ -172,3 +172,24 @@ test('a plan finished outside the page while the draft holds edits is not undone
     { id: 'book1', name: '父与子（全集）', mode: 'pages', daily: 15, total: -200, startDate: '2026-08-01', finishDate: '2026-08-03' },
   ]);
 });
+
+// A save redraws the editors from the draft: rows that already show it are kept (a save of years
+// of reminders then parses nothing), and a row whose typed text the save read differently shows
+// what was stored, not what was typed.
+test('Save settings keeps the rows that show the saved draft and redraws the one that does not', () => {
+  openSettings(RECORDS);
+  const rows = () => $$('#tab-settings .set-row, #tab-settings .alarm-row, #tab-settings .rp-row');
+  const before = rows();
+  assert.ok(before.length >= 6, 'every editor has rows');
+  $('#setReadingPlans [data-rfield="daily"]').value = '15页'; // typed only; read as 15, as stored
+  $('#saveSettings').click();
+  assert.equal(stored('readingPlans')[0].daily, 15);
+  assert.equal($('#setReadingPlans [data-rfield="daily"]').value, '15', 'the field shows what was stored');
+  const after = rows();
+  const plan = $('#setReadingPlans .rp-row');
+  assert.deepEqual(
+    after.map((row) => (row === plan ? 'drawn again' : before.includes(row) ? 'kept' : 'new')),
+    after.map((row) => (row === plan ? 'drawn again' : 'kept')),
+  );
+  assert.ok(!before.includes(plan), 'the plan row was drawn again');
+});

@@ -19,8 +19,14 @@
 // the floor, the bare window with only a clock written each second: the platform's own cost for
 // a screen that changes once a second.
 //
+// With --beside, the bare window with its ticking clock (drawn as the app draws) stays open behind
+// the app for the whole run, and each screen's 30 s are measured on both trees at once: the ratio
+// of the two then holds whatever the machine did meanwhile (another guest's load, a slow
+// second), which moves separate runs by a factor of 2–4.
+//
 // Usage: node bench/idle-cpu.mjs [--seconds 30] [--settle-s 8] [--screens guide,today,…]
 //          [--build out/release] [--app EXECUTABLE] [--label TEXT] [--per-second] [--tuning LIST]
+//          [--beside]
 //   --app     measures another build of the app (e.g. a copy of an earlier one) with this build's
 //             load probe.
 //   --tuning  changes the app's web view set-up for this run (see bench/load-probe.cpp), e.g.
@@ -90,6 +96,7 @@ function options(argv) {
       label: { type: 'string', default: '' },
       'per-second': { type: 'boolean', default: false },
       tuning: { type: 'string', default: '' },
+      beside: { type: 'boolean', default: false },
     },
   });
   const o = {
@@ -101,6 +108,7 @@ function options(argv) {
     label: values.label,
     perSecond: values['per-second'],
     tuning: values.tuning,
+    beside: values.beside,
   };
   if (!(o.seconds > 0 && o.settleS >= 0)) throw new Error('--seconds must be above 0, --settle-s at least 0');
   for (const id of o.screens) {
@@ -185,8 +193,8 @@ async function cpuOver(pid, seconds, { perSecond = false } = {}) {
   };
 }
 
-async function measureBare(o, dir, { noCompositing = false } = {}) {
-  const bare = {
+function bareWindow(o, dir, noCompositing) {
+  return {
     name: 'bare',
     command: path.join(o.build, 'bench/bare-window'),
     args: noCompositing ? [dir, '--no-compositing'] : [dir],
@@ -199,8 +207,16 @@ async function measureBare(o, dir, { noCompositing = false } = {}) {
       path.join(process.env.XDG_CACHE_HOME, 'qingribu-bench-bare'),
     ],
   };
+}
+
+async function launchBare(o, dir, { noCompositing = false } = {}) {
+  const bare = bareWindow(o, dir, noCompositing);
   if (!existsSync(bare.command)) throw new Error(`missing ${bare.command}: run scripts/build.sh release`);
-  const run = await launch(bare, { cold: true });
+  return launch(bare, { cold: true });
+}
+
+async function measureBare(o, dir, options = {}) {
+  const run = await launchBare(o, dir, options);
   try {
     await sleep(o.settleS * 1000);
     return await cpuOver(run.child.pid, o.seconds, o);
@@ -209,7 +225,8 @@ async function measureBare(o, dir, { noCompositing = false } = {}) {
   }
 }
 
-async function measureApp(o) {
+// `beside`: the bare window to measure over the same seconds as each screen, or null.
+async function measureApp(o, beside = null) {
   const app = releaseApp(o.build, { env: { QINGRIBU_BENCH_COMMANDS: '1', QINGRIBU_BENCH_TUNING: o.tuning } });
   if (o.app) app.command = o.app;
   app.stdin = 'pipe';
@@ -226,10 +243,14 @@ async function measureApp(o) {
       await send(reach);
       if (!o.screens.has(id)) continue;
       await sleep(o.settleS * 1000);
-      const figures = await cpuOver(run.child.pid, o.seconds, o);
-      results.push({ id, name, ...figures });
+      const [figures, clock] = await Promise.all([
+        cpuOver(run.child.pid, o.seconds, o),
+        beside ? cpuOver(beside.child.pid, o.seconds) : null,
+      ]);
+      results.push({ id, name, ...figures, beside: clock });
       const split = Object.entries(figures.byKind).map(([k, v]) => `${k} ${v.toFixed(2)}`).join(', ');
-      process.stderr.write(`${name}: ${figures.pct.toFixed(2)} % (${split})\n`);
+      const besideText = clock ? `; the ticking clock beside it ${clock.pct.toFixed(2)} %` : '';
+      process.stderr.write(`${name}: ${figures.pct.toFixed(2)} % (${split})${besideText}\n`);
     }
   } finally {
     await run.stop();
@@ -253,7 +274,14 @@ async function main() {
     }
   };
   let floorBefore = await floorOnce('before the app');
-  const screens = await measureApp(o);
+  const beside = o.beside ? await launchBare(o, staticPage({ clock: true }), { noCompositing: true }) : null;
+  let screens;
+  try {
+    if (beside) await sleep(o.settleS * 1000);
+    screens = await measureApp(o, beside);
+  } finally {
+    await beside?.stop();
+  }
   let floorAfter = await floorOnce('after the app');
   // Not a floor: the bare window with only a clock ticking, beside the app's screens that show one;
   // once as WebKitGTK draws by default, once as the app draws (no accelerated compositing).
@@ -277,14 +305,16 @@ async function main() {
   const goal = (id) => (id === 'timer-running' ? GOALS.timer : GOALS.rest);
   const pair = (key) => `${floorBefore[key].toFixed(2)} / ${floorAfter[key].toFixed(2)}`;
   const split = (s) => ['ui', 'web', 'network'].map((k) => s.byKind[k].toFixed(2)).join(' / ');
+  // With --beside: the ticking clock's cost over the same seconds, and the screen's multiple of it.
+  const besideCell = (s) => (o.beside ? [s.beside ? `${s.beside.pct.toFixed(2)} (${(s.pct / s.beside.pct).toFixed(2)} ×)` : ''] : []);
   const rows = [
-    ['bare window, static page (floor)', pair('pct'), '', '', '', pair('ticksPct'), `${floorBefore.load.toFixed(1)} / ${floorAfter.load.toFixed(1)}`],
+    ['bare window, static page (floor)', pair('pct'), '', '', '', pair('ticksPct'), `${floorBefore.load.toFixed(1)} / ${floorAfter.load.toFixed(1)}`, ...besideCell({})],
     ...[
       ['bare window, a clock ticking each second', ticking],
       ['  the same, drawn as the app draws (no compositing)', tickingAsApp],
     ]
       .filter(([, t]) => t)
-      .map(([name, t]) => [name, t.pct.toFixed(2), floor > 0 ? (t.pct / floor).toFixed(1) : '-', '', split(t), t.ticksPct.toFixed(2), t.load.toFixed(1)]),
+      .map(([name, t]) => [name, t.pct.toFixed(2), floor > 0 ? (t.pct / floor).toFixed(1) : '-', '', split(t), t.ticksPct.toFixed(2), t.load.toFixed(1), ...besideCell({})]),
     ...screens.map((s) => [
       s.name,
       s.pct.toFixed(2),
@@ -293,13 +323,15 @@ async function main() {
       split(s),
       s.ticksPct.toFixed(2),
       s.load.toFixed(1),
+      ...besideCell(s),
     ]),
   ];
   console.log(
     `CPU at rest${o.label ? ` (${o.label})` : ''}: the process tree's CPU time (the scheduler's runtime of ` +
       `every thread) over ${o.seconds} s after ${o.settleS} s to settle, % of one core.\n`,
   );
-  console.log(table(rows, ['screen', 'CPU %', '× floor', 'goal', 'ui / web / network', 'ticks %', 'load 1 min']));
+  const besideHead = o.beside ? ['clock beside, % (screen ×)'] : [];
+  console.log(table(rows, ['screen', 'CPU %', '× floor', 'goal', 'ui / web / network', 'ticks %', 'load 1 min', ...besideHead]));
   console.log(`\n(${cpus().length} cores; load average now ${loadavg().map((l) => l.toFixed(1)).join(' ')})`);
   const out = path.join(root, 'artifacts', `bench-idle-cpu${o.label ? `-${o.label}` : ''}.json`);
   mkdirSync(path.dirname(out), { recursive: true });

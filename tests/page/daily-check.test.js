@@ -6,7 +6,7 @@ import { discardDraft } from '../../page/records/draft.js';
 import { repairRecords } from '../../page/records/repair.js';
 import { registerViews } from '../../page/register-views.js';
 import { now, setClock } from '../../page/foundation/clock.js';
-import { formatDate } from '../../page/foundation/dates.js';
+import { addDays, formatDate } from '../../page/foundation/dates.js';
 import { update } from '../../page/records/write.js';
 import { renderCheck } from '../../page/daily/check-view.js';
 import { tickTask, wireCheckIn } from '../../page/daily/check-wiring.js';
@@ -118,6 +118,13 @@ test('entries of a deleted task keep the day a check-in day but never count as d
   assert.equal(wednesday.classes, 'wd-cell today');
 });
 
+// A check-in on each of the `days` days up to the day of `instant`, dated by the calendar.
+function everyDayBack(instant, days) {
+  const map = {};
+  for (let i = 0; i < days; i += 1) map[formatDate(addDays(new Date(instant), -i))] = { t1: true };
+  return map;
+}
+
 test('streak: from today when today has a check-in, else from yesterday', async (t) => {
   const cases = [
     ['nothing at all', at(8, 5), {}, 0],
@@ -127,6 +134,10 @@ test('streak: from today when today has a check-in, else from yesterday', async 
     ['a gap ends it', at(8, 5), { '2026-08-05': { t1: true }, '2026-08-04': { t1: true }, '2026-08-02': { t1: true } }, 2],
     ['across the month end', at(8, 1), { '2026-08-01': { t1: true }, '2026-07-31': { t1: true }, '2026-07-30': { x: 1 } }, 3],
     ['two days ago only', at(8, 5), { '2026-08-03': { t1: true } }, 0],
+    ['across the year end', at(1, 1), { '2026-01-01': { t1: true }, '2025-12-31': { t1: true }, '2025-12-30': { t1: true } }, 3],
+    ['back over a leap day', new Date(2028, 2, 1).getTime(), { '2028-03-01': { t1: true }, '2028-02-29': { t1: true }, '2028-02-28': { t1: true } }, 3],
+    ['no leap day in 2027', new Date(2027, 2, 1).getTime(), { '2027-03-01': { t1: true }, '2027-02-28': { t1: true }, '2027-02-29': { t1: true } }, 2],
+    ['four unbroken years', at(8, 5), everyDayBack(at(8, 5), 1500), 1500],
   ];
   for (const [name, today, taskCheck, streak] of cases) {
     await t.test(name, () => {

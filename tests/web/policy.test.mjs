@@ -137,7 +137,11 @@ test('guide, every view, the pickers, the tour, printing, export and import run 
   await page.evaluate(() => { window.print = () => { window.__printed = true; }; });
   await page.click('#printModuleBtn');
   await page.emulateMedia({ media: 'print' });
-  assert.equal(await page.evaluate(() => window.__printed && document.querySelector('#printModuleArea img')?.complete), true);
+  assert.equal(await page.evaluate(() => window.__printed), true);
+  // The sheet's logo comes from the worker's cache and may still be on its way: it loads, and is
+  // not refused.
+  await page.waitForFunction(() => document.querySelector('#printModuleArea img')?.complete === true);
+  assert.equal(await page.evaluate(() => document.querySelector('#printModuleArea img').naturalWidth > 0), true);
   await page.emulateMedia({ media: 'screen' });
   await page.evaluate(() => window.dispatchEvent(new Event('afterprint')));
   const [backup] = await Promise.all([page.waitForEvent('download'), page.click('#exportSettings')]);

@@ -193,8 +193,8 @@ async function cpuOver(pid, seconds, { perSecond = false } = {}) {
   };
 }
 
-function bareWindow(o, dir, noCompositing) {
-  return {
+async function launchBare(o, dir, { noCompositing = false } = {}) {
+  const bare = {
     name: 'bare',
     command: path.join(o.build, 'bench/bare-window'),
     args: noCompositing ? [dir, '--no-compositing'] : [dir],
@@ -207,10 +207,6 @@ function bareWindow(o, dir, noCompositing) {
       path.join(process.env.XDG_CACHE_HOME, 'qingribu-bench-bare'),
     ],
   };
-}
-
-async function launchBare(o, dir, { noCompositing = false } = {}) {
-  const bare = bareWindow(o, dir, noCompositing);
   if (!existsSync(bare.command)) throw new Error(`missing ${bare.command}: run scripts/build.sh release`);
   return launch(bare, { cold: true });
 }

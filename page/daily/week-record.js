@@ -1,6 +1,6 @@
 // The week's check-in record and the streak, computed from the task list and the CheckMap. Pure:
 // today is an argument.
-import { addDays, formatDate, isoWeekday, pad2 } from '../foundation/dates.js';
+import { addDays, dateText, daysInMonth, formatDate, isoWeekday } from '../foundation/dates.js';
 import { asText, entryCount, readEntry, recordsOf } from '../foundation/record-values.js';
 import { percentOf } from '../foundation/schedule-math.js';
 
@@ -31,20 +31,13 @@ export function doneCount(ids, taskCheck, date) {
   return ids.filter((id) => readEntry(day, id) === true).length;
 }
 
-const MONTH_DAYS = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
-
-function daysInMonth(year, month) {
-  const leap = year % 4 === 0 && (year % 100 !== 0 || year % 400 === 0);
-  return month === 2 && leap ? 29 : MONTH_DAYS[month - 1];
-}
-
 // Consecutive days with a check-in, counted back from `day` on. The walk steps through calendar
 // dates as numbers: a streak of years would otherwise make and read a local Date for every day,
 // each a look-up of the time zone, and the first drawing of the check tab paid for all of them.
 export function runEndingAt(taskCheck, day) {
   let [year, month, date] = [day.getFullYear(), day.getMonth() + 1, day.getDate()];
   let run = 0;
-  while (hasCheckIn(taskCheck, year + '-' + pad2(month) + '-' + pad2(date))) {
+  while (hasCheckIn(taskCheck, dateText(year, month, date))) {
     run += 1;
     date -= 1;
     if (date === 0) {

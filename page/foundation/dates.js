@@ -13,8 +13,21 @@ export function pad2(n) {
   return n < 10 ? '0' + n : String(n);
 }
 
+// A calendar date as the records write it: YYYY-MM-DD, months counted from 1.
+export function dateText(year, month, day) {
+  return year + '-' + pad2(month) + '-' + pad2(day);
+}
+
 export function formatDate(date) {
-  return date.getFullYear() + '-' + pad2(date.getMonth() + 1) + '-' + pad2(date.getDate());
+  return dateText(date.getFullYear(), date.getMonth() + 1, date.getDate());
+}
+
+const MONTH_DAYS = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
+
+// Days in a month of the Gregorian calendar, months counted from 1.
+export function daysInMonth(year, month) {
+  const leap = year % 4 === 0 && (year % 100 !== 0 || year % 400 === 0);
+  return month === 2 && leap ? 29 : MONTH_DAYS[month - 1];
 }
 
 // The local date as YYYYMMDD, for file names: the date the user sees on the calendar.

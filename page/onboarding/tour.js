@@ -73,7 +73,8 @@ export function showTourStop(index) {
 
 function hideTour() {
   byId('tourOverlay')?.classList.remove('show');
-  releaseFocus(byId('tourOverlay'));
+  // The tour ends on the settings tab: its tab in the tab list is where a keyboard user is.
+  releaseFocus(byId('tourOverlay'), document.querySelector('.nav-btn.active'));
   byId('tourMask')?.classList.remove('show');
   putBack();
   releaseRoom();

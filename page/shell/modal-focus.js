@@ -44,7 +44,9 @@ export function holdFocus(layer, target = null, { inert = true } = {}) {
   focusInto(layer, target);
 }
 
-export function releaseFocus(layer) {
+// `fallback`: where focus goes when what had it before cannot take it back (it was inside a
+// layer closed meanwhile, as the guide's last button is when the tour it started ends).
+export function releaseFocus(layer, fallback = null) {
   const at = held.findIndex((entry) => entry.layer === layer);
   if (at < 0) return;
   const [{ returnTo }] = held.splice(at, 1);
@@ -52,6 +54,8 @@ export function releaseFocus(layer) {
   if (held.length > 0) return;
   if (layer.contains(document.activeElement) || document.activeElement === document.body) {
     if (returnTo?.isConnected) returnTo.focus();
+    if (document.activeElement === returnTo && returnTo) return;
+    if (fallback?.isConnected) fallback.focus();
     else document.activeElement?.blur?.();
   }
 }

@@ -17,12 +17,16 @@ function byId(id) {
   return document.getElementById(id);
 }
 
-// Start while stopped, Pause while running; Reset always.
+// Start while stopped, Pause while running; Reset always. A button that disables itself while
+// it has focus hands focus to the one taking its place, or focus would fall back to the page.
 export function renderTimerButtons(state) {
   const start = byId('timerStart');
-  if (start) start.disabled = state.running;
   const pause = byId('timerPause');
+  const focused = document.activeElement;
+  if (start) start.disabled = state.running;
   if (pause) pause.disabled = !state.running;
+  if (start && focused === start && start.disabled) pause?.focus();
+  else if (pause && focused === pause && pause.disabled) start?.focus();
 }
 
 export function renderTimerFace(state) {

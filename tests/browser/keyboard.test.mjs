@@ -101,7 +101,43 @@ describe('pickers by keyboard', () => {
       assert.match(await page.inputValue(field), /23:45$/);
       assert.equal(await page.evaluate((s) => document.activeElement === document.querySelector(s), field), true);
     });
+
+    test(`${name} picker: confirming with its "确定" button by keyboard gives focus back to the field`, async () => {
+      const page = await openSettings();
+      for (const key of ['Enter', ' ']) {
+        await page.focus(field);
+        await page.keyboard.press('Enter');
+        await page.waitForSelector(`${panel}.show`);
+        await page.fill(`${panel} ${last}`, key === 'Enter' ? '22:10' : '22:20');
+        await page.focus(`${panel} button`);
+        await page.keyboard.press(key);
+        await page.waitForSelector(`${panel}.show`, { state: 'hidden' });
+        assert.match(await page.inputValue(field), key === 'Enter' ? /22:10$/ : /22:20$/);
+        assert.equal(await page.evaluate((s) => document.activeElement === document.querySelector(s), field), true, `after ${JSON.stringify(key)}`);
+      }
+    });
   }
+});
+
+test('the focus timer: a button that gives way hands focus to the one in its place', async () => {
+  const page = await session.openPage({ width: 1024, height: 720, storage: NAMED });
+  await page.clock.install();
+  await page.reload();
+  await page.click('.nav-btn[data-tab="timer"]');
+  await page.focus('#timerStart');
+  await page.keyboard.press('Enter');
+  assert.equal(await focused(page), 'button#timerPause.secondary', 'after start');
+  await page.keyboard.press(' ');
+  assert.equal(await focused(page), 'button#timerStart.', 'after pause');
+  // The period ends while Pause has focus: Start takes it back once the alert is closed.
+  await page.keyboard.press('Enter');
+  page.once('dialog', (dialog) => dialog.accept());
+  await page.clock.runFor(25 * 60 * 1000 + 2000);
+  await page.waitForFunction(() => !document.getElementById('timerStart').disabled);
+  assert.equal(await focused(page), 'button#timerStart.', 'after the period ended');
+  // The next Tab goes on from there, not from the top of the page.
+  await page.keyboard.press('Tab');
+  assert.equal(await focused(page), 'button#timerReset.secondary');
 });
 
 test('schedule rows move with Alt+↑/↓ on their handle; the handle keeps focus and the place is announced', async () => {
@@ -151,7 +187,24 @@ describe('the guide and the tour hold focus', () => {
     assert.equal(await focusInside(page, '#tourOverlay'), true);
     await page.keyboard.press('Escape');
     await page.waitForSelector('#tourOverlay.show', { state: 'hidden' });
+    // What had focus before the tour was the guide's, now hidden: the tab list takes it.
+    assert.equal(await focused(page), 'button#nav-settings.nav-btn.active');
     assert.deepEqual(page.errors.map(String), []);
+  });
+
+  test('"跳过" of the tour the guide started leaves focus on the settings tab, and Tab goes on into its page', async () => {
+    const page = await session.openPage({ width: 1024, height: 720 });
+    await page.waitForSelector('#guideOverlay.show');
+    await page.focus('[data-guide-skip]');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('#tourOverlay.show');
+    await page.keyboard.press('Shift+Tab');
+    assert.equal(await focused(page), 'button#tourSkip.tour-btn.ghost');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('#tourOverlay.show', { state: 'hidden' });
+    assert.equal(await focused(page), 'button#nav-settings.nav-btn.active');
+    await page.keyboard.press('Tab');
+    assert.equal(await focusInside(page, '#tab-settings'), true, await focused(page));
   });
 
   test('the tour opened from its button gives focus back to that button', async () => {

@@ -43,15 +43,22 @@ export function closeOnClickOutside(doc, panel, inside, when = () => true) {
 // The time pickers: a click in one of `fields` opens the picker for it, a click on the panel's
 // `ok` button confirms, and a click anywhere but `inside` or the panel closes it. Keyboard: the
 // open keys in a field open it (Space too unless the field takes typing), Enter in the panel
-// confirms, Escape closes; focus goes back to the owner's field (`fieldOf(owner)`) either way.
+// confirms, Escape closes; focus goes back to the owner's field (`fieldOf(owner)`) whether the
+// picker was confirmed by Enter, by its button or closed by Escape.
 export function wireFieldPicker(doc, panel, { fields, ok, open, confirm, fieldOf, typing = false, inside = fields }) {
+  // The panel's button (or input) that had focus is hidden once it closes: without this the
+  // next Tab would start again from the top of the page.
+  const confirmAndReturn = () => {
+    const field = fieldOf(panel.owner);
+    if (confirm(doc)) field?.focus();
+  };
   doc.addEventListener('click', (event) => {
     const field = event.target?.closest?.(fields);
     if (field) {
       open(field);
       return;
     }
-    if (panel.contains(event.target) && event.target.closest(ok)) confirm(doc);
+    if (panel.contains(event.target) && event.target.closest(ok)) confirmAndReturn();
   });
   closeOnClickOutside(doc, panel, inside);
   doc.addEventListener('keydown', (event) => {
@@ -70,8 +77,7 @@ export function wireFieldPicker(doc, panel, { fields, ok, open, confirm, fieldOf
   panel.element.addEventListener('keydown', (event) => {
     if (event.key !== 'Enter' || !event.target?.matches?.('input')) return;
     event.preventDefault();
-    const field = fieldOf(panel.owner);
-    if (confirm(doc)) field?.focus();
+    confirmAndReturn();
   });
 }
 

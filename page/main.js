@@ -4,6 +4,7 @@ import { installErrorLogger } from './foundation/error-logger.js';
 import { loadRecords } from './records/persist.js';
 import { wireNavigation } from './shell/views.js';
 import { wireModalFocus } from './shell/modal-focus.js';
+import { keepFocusClearOfBars } from './shell/bar-cover.js';
 import { toastUnsavedChanges } from './shell/unsaved-toast.js';
 import { paceLargeWrites } from './shell/large-writes.js';
 import { registerViews } from './register-views.js';
@@ -80,6 +81,7 @@ startPacedTicks(ownClockTick, { everyMs: CLOCK_TICK_MS, hidden: 'never' });
 wireThemeButtons();
 wireNavigation();
 wireModalFocus();
+keepFocusClearOfBars();
 
 // 9. Printing of the chosen modules.
 document.getElementById('printModuleBtn')?.addEventListener('click', () => printModules());

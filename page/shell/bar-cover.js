@@ -1,0 +1,49 @@
+// How much of the window's top and bottom edges the pinned bars cover (the sticky or fixed header,
+// the bottom tab bar, the settings page's floating save bar), kept as the root's scroll padding:
+// the engine then scrolls a control that gets focus out from under them, at every window size and
+// text scale, as the bars' heights change with them.
+const PINNED = new Set(['fixed', 'sticky']);
+
+// The part of [0, height] a pinned element covers from the top or from the bottom edge, or null
+// when it runs down a side (the rail) or is not shown.
+export function edgeCover(rect, windowHeight, windowWidth) {
+  if (rect.width === 0 || rect.height === 0 || rect.width < windowWidth / 2) return null;
+  if (rect.top <= 1 && rect.bottom < windowHeight) return { top: Math.max(0, rect.bottom) };
+  if (rect.bottom >= windowHeight - 1 && rect.top > 0) return { bottom: Math.max(0, windowHeight - rect.top) };
+  // Floating above the bottom bar: it covers from its top down to the edge.
+  if (rect.top > windowHeight / 2) return { bottom: Math.max(0, windowHeight - rect.top) };
+  return null;
+}
+
+function measure(doc, bars) {
+  const root = doc.documentElement;
+  const height = root.clientHeight;
+  const width = root.clientWidth;
+  let top = 0;
+  let bottom = 0;
+  for (const bar of bars()) {
+    if (!bar || !PINNED.has(getComputedStyle(bar).position)) continue;
+    // A sticky header covers its own height once the page is scrolled, wherever it is now.
+    const rect = bar.getBoundingClientRect();
+    const cover = getComputedStyle(bar).position === 'sticky'
+      ? { top: rect.height }
+      : edgeCover(rect, height, width);
+    if (cover?.top !== undefined) top = Math.max(top, cover.top);
+    if (cover?.bottom !== undefined) bottom = Math.max(bottom, cover.bottom);
+  }
+  root.style.setProperty('--cover-top', `${Math.ceil(top)}px`);
+  root.style.setProperty('--cover-bottom', `${Math.ceil(bottom)}px`);
+}
+
+export function keepFocusClearOfBars(doc = document) {
+  const bars = () => [doc.getElementById('app-header'), doc.getElementById('app-nav'), doc.querySelector('.set-actions')];
+  const update = () => measure(doc, bars);
+  update();
+  // The bars change size with the window, the text scale and the tab shown (the save bar).
+  const win = doc.defaultView;
+  if (win?.ResizeObserver) {
+    const observer = new win.ResizeObserver(update);
+    for (const bar of bars()) if (bar) observer.observe(bar);
+  }
+  win?.addEventListener('resize', update);
+}

@@ -3,11 +3,13 @@ import { escapeHtml } from '../foundation/escape.js';
 import { asText } from '../foundation/record-values.js';
 import { milestoneKey } from './milestone-key.js';
 
-// The toggle button; its data-milestone is the key the toggle handler reads.
+// The toggle button; its data-milestone is the key the toggle handler reads. Its name for a
+// screen reader says which milestone, as the row beside it does on screen.
 export function milestoneButton(milestone, done, doneLabel) {
+  const label = done ? doneLabel : '标记达成';
   return (
     `<button type="button" class="btn small${done ? ' soft' : ''}" data-milestone="${escapeHtml(milestoneKey(milestone))}" ` +
-    `style="padding:5px 10px">${done ? doneLabel : '标记达成'}</button>`
+    `aria-label="${escapeHtml(`${label}：${asText(milestone.name)}`)}" style="padding:5px 10px">${label}</button>`
   );
 }
 

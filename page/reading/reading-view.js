@@ -50,7 +50,8 @@ function inProgressItem({ plan, progress }) {
     `<div class="progress"><div class="progress-fill" style="width:${progress.pct}%"></div></div>` +
     `<div class="rn-sub">每日目标 ${escapeHtml(goalText(plan.daily))}${unit} · ` +
     `总目标 ${escapeHtml(goalText(plan.total))}${unit} ` +
-    `<button type="button" class="rn-done-btn" data-markdone="${escapeHtml(asText(plan.id))}">✅ 标读完</button>` +
+    `<button type="button" class="rn-done-btn" data-markdone="${escapeHtml(asText(plan.id))}" ` +
+    `aria-label="✅ 标读完：${escapeHtml(asText(plan.name))}">✅ 标读完</button>` +
     '</div></div>'
   );
 }
@@ -59,7 +60,8 @@ function finishedCard({ plan, progress }) {
   return (
     '<div class="done-card"><div class="done-name">' +
     `🎉 ${escapeHtml(asText(plan.name))} ` +
-    `<button type="button" class="done-undo" data-unmark="${escapeHtml(asText(plan.id))}">↩ 撤标</button></div>` +
+    `<button type="button" class="done-undo" data-unmark="${escapeHtml(asText(plan.id))}" ` +
+    `aria-label="↩ 撤标：${escapeHtml(asText(plan.name))}">↩ 撤标</button></div>` +
     `<div class="done-meta">起：${escapeHtml(progress.startDate || '-')}<br>` +
     `止：${escapeHtml(progress.finishDate || '-')}<br>耗时：${progress.days} 天</div></div>`
   );

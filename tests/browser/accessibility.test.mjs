@@ -81,3 +81,50 @@ describe('axe-core finds no WCAG A/AA violation', () => {
     });
   }
 });
+
+// Buttons repeated once a row say which row they act on: a screen reader going from button to
+// button hears which milestone or book, as a sighted user sees it beside the button.
+describe('repeated buttons name their row', () => {
+  // [tab, rows, the row's own name, the button]
+  const LISTS = [
+    ['check', '#milestoneCheckList .milestone', '.m-name', 'button'],
+    ['today', '#milestoneList .milestone', '.m-name', 'button'],
+    ['read', '#readingNow .rn-item', '.rn-name', '.rn-done-btn'],
+    ['read', '#readingDone .done-card', '.done-name', '.done-undo'],
+  ];
+  test('milestones of the check tab and Today, books in progress and finished', async () => {
+    // Two books in progress and two finished; a name with mark-up characters.
+    const plans = [
+      { id: 'p1', name: '西游记 <少儿版> & "插图"', mode: 'chapters', total: 40, daily: 2, startDate: '2026-12-01' },
+      { id: 'p2', name: '父与子', mode: 'pages', total: 200, daily: 15, startDate: '2026-12-01' },
+      { id: 'p3', name: '小王子', mode: 'pages', total: 20, daily: 5, startDate: '2026-12-01', finishDate: '2026-12-10' },
+      { id: 'p4', name: '草房子', mode: 'pages', total: 30, daily: 5, startDate: '2026-12-01', finishDate: '2026-12-12' },
+    ];
+    const page = await openThemed('warm');
+    await page.evaluate((value) => localStorage.setItem('qingribu_readingplans_v1', value), JSON.stringify(plans));
+    await page.reload();
+    await page.waitForSelector('#themeBtns .theme-btn');
+    const faults = [];
+    for (const [tab, rows, own, button] of LISTS) {
+      await openTab(page, tab);
+      const found = await page.$$eval(rows, (all, [ownSel, buttonSel]) => all.map((row) => ({
+        // The name without the mark before it (📖, 🎉, ⏳) and the button inside it.
+        own: row.querySelector(ownSel).textContent.replace(row.querySelector(buttonSel).textContent, '').trim().replace(/^[^\p{L}\p{N}]+/u, ''),
+        visible: row.querySelector(buttonSel).textContent.trim(),
+      })), [own, button]);
+      if (found.length < 2) faults.push(`${rows}: only ${found.length} rows`);
+      // The names as the browser's accessibility tree computes them.
+      const names = [];
+      for (let i = 0; i < found.length; i += 1) {
+        const snapshot = await page.locator(rows).nth(i).locator(button).ariaSnapshot();
+        names.push(/- button "(.*)"/.exec(snapshot)?.[1].replace(/\\"/g, '"') ?? snapshot);
+      }
+      found.forEach(({ own: name, visible }, i) => {
+        if (!names[i].includes(visible)) faults.push(`${rows} ${i}: the name "${names[i]}" leaves out the label "${visible}"`);
+        if (!names[i].includes(name)) faults.push(`${rows} ${i}: the name "${names[i]}" does not say "${name}"`);
+      });
+      if (new Set(names).size !== names.length) faults.push(`${rows}: names repeat: ${names.join(' | ')}`);
+    }
+    assert.deepEqual(faults, []);
+  });
+});

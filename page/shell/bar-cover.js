@@ -1,8 +1,11 @@
-// How much of the window's top and bottom edges the pinned bars cover (the sticky or fixed header,
-// the bottom tab bar, the settings page's floating save bar), kept as the root's scroll padding:
-// the engine then scrolls a control that gets focus out from under them, at every window size and
-// text scale, as the bars' heights change with them.
+// Whether the header stays pinned, and how much of the window's top and bottom edges the pinned
+// bars cover (the sticky or fixed header, the bottom tab bar, the settings page's floating save
+// bar), kept as the root's scroll padding: the engine then scrolls a control that gets focus out
+// from under them, at every window size and text scale, as the bars' heights change with them.
 const PINNED = new Set(['fixed', 'sticky']);
+// A header taller than this share of the window (large text, a short window) is not kept pinned:
+// it scrolls away with the page, as the root's class `header-unpinned` says to the style sheet.
+const MAX_PINNED_HEADER_SHARE = 0.25;
 
 // The part of [0, height] a pinned element covers from the top or from the bottom edge, or null
 // when it runs down a side (the rail) or is not shown.
@@ -19,6 +22,9 @@ function measure(doc, bars) {
   const root = doc.documentElement;
   const height = root.clientHeight;
   const width = root.clientWidth;
+  // Its height does not depend on whether it is pinned, so the choice cannot flip back and forth.
+  const header = doc.getElementById('app-header');
+  if (header) root.classList.toggle('header-unpinned', header.offsetHeight > height * MAX_PINNED_HEADER_SHARE);
   let top = 0;
   let bottom = 0;
   for (const bar of bars()) {
@@ -31,8 +37,14 @@ function measure(doc, bars) {
     if (cover?.top !== undefined) top = Math.max(top, cover.top);
     if (cover?.bottom !== undefined) bottom = Math.max(bottom, cover.bottom);
   }
-  root.style.setProperty('--cover-top', `${Math.ceil(top)}px`);
-  root.style.setProperty('--cover-bottom', `${Math.ceil(bottom)}px`);
+  setCover(root, '--cover-top', top);
+  setCover(root, '--cover-bottom', bottom);
+}
+
+// Nothing is written where nothing covers the edge (the style sheet's default is 0).
+function setCover(root, property, px) {
+  if (px > 0) root.style.setProperty(property, `${Math.ceil(px)}px`);
+  else root.style.removeProperty(property);
 }
 
 export function keepFocusClearOfBars(doc = document) {

@@ -1,22 +1,23 @@
-// The three colour themes and how a theme maps onto the root element's custom properties.
+// The three colour themes and how a theme maps onto the root element's custom properties. Each
+// gradient (the header's, under white text) is dark enough at both ends for 4.5:1.
 import { deepFreeze } from './deep-freeze.js';
 
 export const themes = deepFreeze([
   {
     id: 'warm', label: '温暖', bg: '#fff7ed', card: '#fff', text: '#5a3e1b', accent: '#f59e0b',
-    accent2: '#fbbf24', grad: '#fbbf24,#f59e0b', grad2: 'rgba(245,158,11,.35)', accentBg: '#fef3c7',
+    accent2: '#fbbf24', grad: '#b45309,#92400e', grad2: 'rgba(245,158,11,.35)', accentBg: '#fef3c7',
     accentDeep: '#b45309', border: '#f3e8d0', muted: '#7a6440', hover: '#fffbf5', catPlay: '#f59e0b',
     onAccent: '#3b2506',
   },
   {
     id: 'cool', label: '凉爽', bg: '#f0f9ff', card: '#e0f2fe', text: '#0c4a6e', accent: '#0369a1',
-    accent2: '#38bdf8', grad: '#38bdf8,#6366f1', grad2: 'rgba(14,165,233,.35)', accentBg: '#dbeafe',
+    accent2: '#38bdf8', grad: '#0369a1,#4338ca', grad2: 'rgba(14,165,233,.35)', accentBg: '#dbeafe',
     accentDeep: '#075985', border: '#bae6fd', muted: '#475569', hover: '#e8f6ff', catPlay: '#0e7490',
     onAccent: '#ffffff',
   },
   {
     id: 'hi', label: '高亮', bg: '#ffffff', card: '#ffffff', text: '#000000', accent: '#facc15',
-    accent2: '#facc15', grad: '#facc15,#f97316', grad2: 'rgba(250,204,21,.4)', accentBg: '#fef9c3',
+    accent2: '#facc15', grad: '#9a3412,#7c2d12', grad2: 'rgba(250,204,21,.4)', accentBg: '#fef9c3',
     accentDeep: '#92400e', border: '#e5e7eb', muted: '#4b5563', hover: '#f9fafb', catPlay: '#facc15',
     onAccent: '#000000',
     highContrast: true,

@@ -128,3 +128,64 @@ describe('repeated buttons name their row', () => {
     assert.deepEqual(faults, []);
   });
 });
+
+// The header's white text on its gradient, which axe does not measure: the contrast of each text
+// against what lies under it at either end of the gradient (the translucent badges laid over it),
+// in every theme: 4.5:1, or 3:1 for large text (24 px, or 18.66 px bold).
+describe('header text on the theme gradient', () => {
+  function headerContrasts() {
+    const parse = (text) => {
+      const [r, g, b, a = 1] = text.match(/[\d.]+/g).map(Number);
+      return { r, g, b, a };
+    };
+    const over = (top, under) => ({
+      r: top.r * top.a + under.r * (1 - top.a),
+      g: top.g * top.a + under.g * (1 - top.a),
+      b: top.b * top.a + under.b * (1 - top.a),
+      a: 1,
+    });
+    const luminance = ({ r, g, b }) => {
+      const lin = (c) => { const s = c / 255; return s <= 0.03928 ? s / 12.92 : ((s + 0.055) / 1.055) ** 2.4; };
+      return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
+    };
+    const ratio = (x, y) => {
+      const [hi, lo] = [luminance(x), luminance(y)].sort((p, q) => q - p);
+      return (hi + 0.05) / (lo + 0.05);
+    };
+    const header = document.getElementById('app-header');
+    const stops = getComputedStyle(header).backgroundImage.match(/rgba?\([^)]*\)/g).map(parse);
+    const out = [];
+    for (const el of header.querySelectorAll('.header-title, #subTitle, #dateBadge, .clock')) {
+      if (el.getClientRects().length === 0) continue;
+      const style = getComputedStyle(el);
+      let opacity = 1;
+      const layers = [];
+      for (let a = el; a && a !== header; a = a.parentElement) {
+        opacity *= Number(getComputedStyle(a).opacity);
+        const bg = parse(getComputedStyle(a).backgroundColor);
+        if (bg.a > 0) layers.unshift(bg);
+      }
+      const size = parseFloat(style.fontSize);
+      const large = size >= 24 || (size >= 18.66 && Number(style.fontWeight) >= 700);
+      const colour = parse(style.color);
+      colour.a *= opacity;
+      stops.forEach((stop, i) => {
+        const under = layers.reduce((base, layer) => over(layer, base), stop);
+        out.push({ what: `${el.id || el.className} at stop ${i + 1}`, ratio: ratio(over(colour, under), under), needed: large ? 3 : 4.5 });
+      });
+    }
+    return out;
+  }
+
+  for (const theme of THEMES) {
+    for (const [width, height] of [[1024, 720], [360, 640], [640, 360]]) {
+      test(`${theme} theme at ${width}×${height}: the title, profile line, date badge and clock`, async () => {
+        const page = await openThemed(theme, { width, height });
+        const found = await page.evaluate(headerContrasts);
+        assert.ok(found.length >= 6, JSON.stringify(found));
+        const low = found.filter(({ ratio, needed }) => ratio < needed).map(({ what, ratio, needed }) => `${what}: ${ratio.toFixed(2)} < ${needed}`);
+        assert.deepEqual(low, []);
+      });
+    }
+  }
+});

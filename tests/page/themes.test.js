@@ -32,7 +32,7 @@ test('clicking a theme button recolours the page, marks it and stores it as a JS
   document.querySelector('[data-theme="cool"]').click();
   const expected = {
     '--bg': '#f0f9ff', '--card-bg': '#e0f2fe', '--text': '#0c4a6e', '--accent': '#0369a1',
-    '--grad': '#38bdf8,#6366f1', '--grad2': 'rgba(14,165,233,.35)', '--accent2': '#38bdf8',
+    '--grad': '#0369a1,#4338ca', '--grad2': 'rgba(14,165,233,.35)', '--accent2': '#38bdf8',
     '--accent-bg': '#dbeafe', '--accent-deep': '#075985', '--border': '#bae6fd', '--muted': '#475569',
     '--hover': '#e8f6ff', '--cat-play': '#0e7490', '--on-accent': '#ffffff',
   };
@@ -40,7 +40,7 @@ test('clicking a theme button recolours the page, marks it and stores it as a JS
   assert.equal(localStorage.getItem('undefined'), '"cool"');
   assert.equal(storedThemeId(), 'cool');
   assert.deepEqual(activeButtons(), ['cool']);
-  assert.match(document.querySelector('header').style.background, /^linear-gradient\(135deg, rgb\(56, 189, 248\), rgb\(99, 102, 241\)\)$/);
+  assert.match(document.querySelector('header').style.background, /^linear-gradient\(135deg, rgb\(3, 105, 161\), rgb\(67, 56, 202\)\)$/);
   // A later start draws the buttons with the stored one marked.
   renderThemeButtons();
   assert.deepEqual(activeButtons(), ['cool']);

@@ -11,6 +11,7 @@ import { rateColor, taskIds, doneCount, weekRecord } from './week-record.js';
 import { sortMilestones } from './week-milestones.js';
 import { runBeforeToday } from './streak-memo.js';
 import { drawInTwo } from '../shell/draw-in-two.js';
+import { markList } from '../shell/list-role.js';
 
 function byId(id) {
   return document.getElementById(id);
@@ -69,6 +70,7 @@ function renderMilestoneList() {
     recordsOf(AppState.shortTermMilestones).map(({ record }) => record),
     AppState.milestoneDone,
   );
+  markList(milestones, listed.length > 0);
   drawInTwo(milestones, listed.map(milestoneCheckRow));
 }
 

@@ -2,6 +2,7 @@
 import { escapeHtml } from '../foundation/escape.js';
 import { asText } from '../foundation/record-values.js';
 import { milestoneKey } from './milestone-key.js';
+import { LIST_ITEM } from '../shell/list-role.js';
 
 // The toggle button; its data-milestone is the key the toggle handler reads. Its name for a
 // screen reader says which milestone, as the row beside it does on screen.
@@ -16,7 +17,7 @@ export function milestoneButton(milestone, done, doneLabel) {
 // `mark` is fixed mark-up put before the name; `action` is the mark-up after it.
 export function milestoneRow(milestone, action, mark = '') {
   return (
-    `<div class="milestone"><span class="m-date">${escapeHtml(asText(milestone.date).slice(5))}</span>` +
+    `<div class="milestone" ${LIST_ITEM}><span class="m-date">${escapeHtml(asText(milestone.date).slice(5))}</span>` +
     `<span class="m-name">${mark}${escapeHtml(asText(milestone.name))}</span>${action}</div>`
   );
 }

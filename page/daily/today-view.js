@@ -12,13 +12,14 @@ import { bellTime, categoryColor, reminderMatcher } from '../foundation/schedule
 import { milestoneMark, sortMilestones, weekMilestones } from './week-milestones.js';
 import { AppState } from '../records/app-state.js';
 import { drawInTwo } from '../shell/draw-in-two.js';
+import { LIST_ITEM, markList } from '../shell/list-role.js';
 
 function scheduleRow(entry, index, added) {
   const color = categoryColor(entry.type);
   const content = asText(entry.content);
   const title = added ? '已加入今日提醒' : '加入今日提醒';
   return (
-    `<div class="slot" style="border-left:4px solid ${color}">` +
+    `<div class="slot" ${LIST_ITEM} style="border-left:4px solid ${color}">` +
     `<span class="time">${escapeHtml(asText(entry.time))}</span>` +
     `<span class="txt">${escapeHtml(asText(entry.emoji) || '📌')} ${escapeHtml(content)}</span>` +
     `<span class="type" style="background:${color}22;color:${color}">${escapeHtml(asText(entry.type))}</span>` +
@@ -37,7 +38,10 @@ function drawSchedule(today) {
     const added = hasReminder(bellTime(record.time), asText(record.content));
     rows.push(scheduleRow(record, index, added));
   }
-  if (box) drawInTwo(box, rows);
+  if (box) {
+    markList(box, rows.length > 0);
+    drawInTwo(box, rows);
+  }
   const tag = document.getElementById('todayProgressTag');
   if (tag) tag.textContent = `${rows.length} 项`;
 }
@@ -62,6 +66,7 @@ function drawMilestones(today) {
   const box = document.getElementById('milestoneList');
   if (!box) return;
   const listed = sortMilestones(weekMilestones(AppState.shortTermMilestones, today), AppState.milestoneDone);
+  markList(box, listed.length > 0);
   if (listed.length === 0) {
     box.innerHTML = '<div style="font-size:13px;color:#c4b391;padding:6px 0">本周暂无里程碑</div>';
     return;

@@ -11,6 +11,7 @@ import { logIndexOf, shownLogOf } from './log-index.js';
 import { readingProgress, unitLabel } from './reading-progress.js';
 import { moreButtonHtml } from '../shell/more-button.js';
 import { patchRows } from '../shell/patch-rows.js';
+import { LIST_ITEM, ROW_GROUP, markList } from '../shell/list-role.js';
 
 const NO_PLANS_IN_PROGRESS = '还没有在读书，去设置页添加阅读计划吧～ 📚';
 const NO_LOG = '还没有记录';
@@ -44,7 +45,7 @@ export function plansWithProgress(plans, log) {
 function inProgressItem({ plan, progress }) {
   const unit = unitLabel(plan.mode);
   return (
-    '<div class="rn-item"><div class="rn-head">' +
+    `<div class="rn-item" ${LIST_ITEM}><div class="rn-head">` +
     `<span class="rn-name">📖 ${escapeHtml(asText(plan.name))}</span>` +
     `<span class="rn-meta">${progress.read} / ${progress.total} ${unit}（${progress.pct}%）</span></div>` +
     `<div class="progress"><div class="progress-fill" style="width:${progress.pct}%"></div></div>` +
@@ -58,7 +59,7 @@ function inProgressItem({ plan, progress }) {
 
 function finishedCard({ plan, progress }) {
   return (
-    '<div class="done-card"><div class="done-name">' +
+    `<div class="done-card" ${LIST_ITEM}><div class="done-name">` +
     `🎉 ${escapeHtml(asText(plan.name))} ` +
     `<button type="button" class="done-undo" data-unmark="${escapeHtml(asText(plan.id))}" ` +
     `aria-label="↩ 撤标：${escapeHtml(asText(plan.name))}">↩ 撤标</button></div>` +
@@ -86,7 +87,7 @@ function renderBookSelect(select, inProgress) {
 function logRow(entry, plans) {
   const book = bookOf(entry, plans);
   return (
-    '<div class="read-log-item">' +
+    `<div class="read-log-item" ${ROW_GROUP}>` +
     `<span class="rl-date">${escapeHtml(asText(entry.date).slice(5))}</span>` +
     `<span class="rl-book">${escapeHtml(book.name)}</span>` +
     `<span class="rl-amt">+${escapeHtml(amountText(entry))}${book.unit}</span>` +
@@ -150,10 +151,12 @@ export function renderReadingTab() {
   if (select) renderBookSelect(select, inProgress);
   const now = byId('readingNow');
   if (now) {
+    markList(now, inProgress.length > 0);
     patchRows(now, inProgress.length ? inProgress.map(inProgressItem) : [`<div class="empty">${NO_PLANS_IN_PROGRESS}</div>`]);
   }
   const done = byId('readingDone');
   if (done) {
+    markList(done, finished.length > 0);
     patchRows(done, finished.length ? finished.map(finishedCard) : [`<div class="empty">${escapeHtml(getTextTable().readEmpty)}</div>`]);
   }
   const tag = byId('doneCountTag');

@@ -8,6 +8,7 @@ import { asText } from '../foundation/record-values.js';
 import { clockMinutes } from '../foundation/dates.js';
 import { alarmActiveToday, minutesOfDay } from './alarm-rules.js';
 import { drawInTwo } from '../shell/draw-in-two.js';
+import { LIST_ITEM, markList } from '../shell/list-role.js';
 
 const TICK_ICON =
   '<svg class="a-done-ic" width="14" height="14" viewBox="0 0 24 24" fill="none" stroke="currentColor"' +
@@ -47,7 +48,7 @@ function itemMarkup(alarm, key) {
   const classes = 'alarm-item' + (passed ? ' passed' : '') + (current ? ' now' : '');
   const state = passed ? TICK_ICON : current ? '现在' : '';
   return (
-    `<div class="${classes}"><span class="a-time">${escapeHtml(time)}</span>` +
+    `<div class="${classes}" ${LIST_ITEM}><span class="a-time">${escapeHtml(time)}</span>` +
     `<span class="a-content">${escapeHtml(alarm.content)}</span>` +
     `<span class="a-state">${state}</span></div>`
   );
@@ -61,6 +62,7 @@ export function renderTodayAlarms() {
   const key = minuteKey(at);
   const list = todaysAlarms(AppState.alarms, at);
   if (tag) tag.textContent = list.length + ' 项';
+  markList(box, list.length > 0);
   if (list.length === 0) {
     drawInTwo(box, ['<div class="alarm-empty">今天没有启用的提醒</div>']);
     return;

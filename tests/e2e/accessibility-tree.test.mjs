@@ -1,6 +1,6 @@
 // The real window speaks: the page's accessibility tree reaches the desktop's AT-SPI bus, where a
-// screen reader finds the navigation as a tab list of five named tabs and the check-in's boxes
-// named by their tasks. Read with Debian's AT-SPI bindings, as a screen reader reads it.
+// screen reader finds the navigation as a tab list of five named tabs, the check-in's boxes named
+// by their tasks, and every row of the lists by its text, wherever it lies on the page. Read with Debian's AT-SPI bindings, as a screen reader reads it.
 import { after, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile, spawn } from 'node:child_process';
@@ -11,7 +11,8 @@ import os from 'node:os';
 import path from 'node:path';
 import { appBinary } from './helpers/app.mjs';
 import { seedProfile } from '../../bench/seed-profile.mjs';
-import { largeRecords, storageEntries } from '../../bench/large-data.mjs';
+import { largeRecords, presetRecords, storageEntries } from '../../bench/large-data.mjs';
+import { formatDate } from '../../page/foundation/dates.js';
 
 const PROBE = fileURLToPath(new URL('./helpers/atspi-probe.py', import.meta.url));
 const BUS_LAUNCHER = '/usr/libexec/at-spi-bus-launcher';
@@ -69,6 +70,56 @@ test('every row of a long reading log reaches AT-SPI, those scrolled out of sigh
     const { stdout } = await probe('log');
     await stopApp(app);
     assert.equal(JSON.parse(stdout).logDeleteButtons, 30, stdout);
+  } finally {
+    rmSync(home, { recursive: true, force: true });
+  }
+});
+
+test('every reminder, schedule row, milestone and book reaches AT-SPI by name, far down the page too', async () => {
+  // Forty reminders today, so most of the Today view's rows lie far below the window's edge; two
+  // books in progress and two finished; milestones due today (shown on Today too).
+  const today = new Date();
+  const records = presetRecords({ today });
+  const day = formatDate(today);
+  records.alarms = Array.from({ length: 40 }, (_, i) => ({
+    time: `${String(6 + Math.floor(i / 3)).padStart(2, '0')}:${String((i % 3) * 20).padStart(2, '0')}`,
+    content: `提醒第${i + 1}条`, enabled: true, repeat: 'daily',
+  }));
+  records.shortTermMilestones = ['整理书包', '读完一本书', '学会游泳'].map((name) => ({ date: day, name }));
+  records.readingPlans = [
+    { id: 'b1', name: '父与子', mode: 'pages', daily: 15, total: 200, startDate: day },
+    { id: 'b2', name: '西游记少儿版', mode: 'chapters', daily: 2, total: 40, startDate: day },
+    { id: 'b3', name: '小王子', mode: 'pages', daily: 5, total: 20, startDate: day, finishDate: day },
+    { id: 'b4', name: '草房子', mode: 'pages', daily: 5, total: 30, startDate: day, finishDate: day },
+  ];
+  records.reading = [];
+  const home = mkdtempSync(path.join(os.tmpdir(), 'qingribu-a11y-'));
+  const dirs = { XDG_DATA_HOME: path.join(home, 'data'), XDG_CACHE_HOME: path.join(home, 'cache') };
+  try {
+    await seedProfile({ binary: appBinary(), dataHome: dirs.XDG_DATA_HOME, cacheHome: dirs.XDG_CACHE_HOME, entries: storageEntries(records) });
+    const app = await startWithReader(dirs);
+    const { stdout } = await probe('rows');
+    await stopApp(app);
+    const views = JSON.parse(stdout);
+    const missing = [];
+    // Each wanted row: the texts its name holds, all of them.
+    const expect = (tab, kind, wanted) => {
+      for (const parts of wanted.map((w) => [w].flat())) {
+        if (!views[tab][kind].some((name) => parts.every((part) => name.includes(part)))) {
+          missing.push(`${tab}: no ${kind === 'items' ? 'list item' : 'button'} named with ${JSON.stringify(parts)}`);
+        }
+      }
+    };
+    const reminders = records.alarms.map(({ time, content }) => `${time} ${content}`);
+    const slots = records.schedule.map(({ time, content }) => [time, content]);
+    const milestones = records.shortTermMilestones.map(({ name }) => name);
+    expect('今日', 'items', [...reminders, ...slots, ...milestones]);
+    expect('今日', 'buttons', milestones.map((name) => `标记达成：${name}`));
+    expect('打卡', 'items', milestones);
+    expect('打卡', 'buttons', milestones.map((name) => `标记达成：${name}`));
+    expect('阅读', 'items', records.readingPlans.map(({ name }) => name));
+    expect('阅读', 'buttons', ['✅ 标读完：父与子', '✅ 标读完：西游记少儿版', '↩ 撤标：小王子', '↩ 撤标：草房子']);
+    assert.deepEqual(missing, [], stdout);
   } finally {
     rmSync(home, { recursive: true, force: true });
   }

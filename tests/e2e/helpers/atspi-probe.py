@@ -3,7 +3,9 @@
 Closes the welcome guide and the tour through their own AT-SPI actions (the page behind them is
 inert while they are shown), opens the check-in tab the same way, and prints one JSON object:
 the names of the tab list's tabs, the names of the check boxes, and the roles seen. With a third
-argument `log`, opens the reading tab instead and gives the number of the log's delete buttons.
+argument `log`, opens the reading tab instead and gives the number of the log's delete buttons;
+with `rows`, opens the Today, check-in and reading tabs of a named profile and gives the names of
+each one's list items and buttons.
 """
 import json
 import sys
@@ -63,6 +65,28 @@ def log_delete_buttons():
     second = count()
     return second if first == second and second > 0 else None
 
+
+def settled(read):
+    # What `read` finds once two readings a moment apart agree: a list may still be filling in.
+    def reading():
+        first = read()
+        time.sleep(0.5)
+        second = read()
+        return second if first == second and second else None
+    return reading
+
+
+if MODE == 'rows':
+    # A named profile: no guide. Each of the views with lists, as its tab opens it: the names of
+    # its list items and of its buttons.
+    until(lambda: len([1 for r, _, _ in tree() if r == 'page tab']) >= 5)
+    views = {}
+    for tab in ['今日', '打卡', '阅读']:
+        press('page tab', tab)
+        items = until(settled(lambda: [n for r, n, _ in tree() if r == 'list item'])) or []
+        views[tab] = {'items': items, 'buttons': [n for r, n, _ in tree() if r == 'push button']}
+    print(json.dumps(views, ensure_ascii=False))
+    sys.exit(0)
 
 if MODE == 'log':
     until(lambda: len([1 for r, _, _ in tree() if r == 'page tab']) >= 5)

@@ -4,7 +4,7 @@
 // nothing runs off sideways. The factor is the desktop's own setting, read from a key file.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { evaluate, launchApp } from './helpers/app.mjs';
 import { waitFor } from './helpers/session.mjs';
@@ -12,16 +12,17 @@ import { saveScreenshot } from './helpers/screenshot.mjs';
 
 let app;
 const saved = { GSETTINGS_BACKEND: process.env.GSETTINGS_BACKEND };
+const keyFile = () => path.join(process.env.XDG_CONFIG_HOME, 'glib-2.0', 'settings', 'keyfile');
 before(async () => {
-  const dir = path.join(process.env.XDG_CONFIG_HOME, 'glib-2.0', 'settings');
-  mkdirSync(dir, { recursive: true });
-  writeFileSync(path.join(dir, 'keyfile'), '[org/gnome/desktop/interface]\ntext-scaling-factor=1.5\n');
+  mkdirSync(path.dirname(keyFile()), { recursive: true });
+  writeFileSync(keyFile(), '[org/gnome/desktop/interface]\ntext-scaling-factor=1.5\n');
   // WebKitWebDriver passes its environment on to the app it starts.
   process.env.GSETTINGS_BACKEND = 'keyfile';
   app = await launchApp({ profile: { name: '小明' } });
 });
 after(async () => {
   await app?.close();
+  rmSync(keyFile(), { force: true });
   if (saved.GSETTINGS_BACKEND === undefined) delete process.env.GSETTINGS_BACKEND;
   else process.env.GSETTINGS_BACKEND = saved.GSETTINGS_BACKEND;
 });

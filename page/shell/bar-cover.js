@@ -8,12 +8,13 @@ const PINNED = new Set(['fixed', 'sticky']);
 const MAX_PINNED_HEADER_SHARE = 0.25;
 
 // The part of [0, height] a pinned element covers from the top or from the bottom edge, or null
-// when it runs down a side (the rail) or is not shown.
-export function edgeCover(rect, windowHeight, windowWidth) {
+// when it runs down a side (the rail) or is not shown. A sticky header covers its own height once
+// the page is scrolled, wherever it is now.
+function edgeCover(position, rect, windowHeight, windowWidth) {
   if (rect.width === 0 || rect.height === 0 || rect.width < windowWidth / 2) return null;
+  if (position === 'sticky') return { top: rect.height };
   if (rect.top <= 1 && rect.bottom < windowHeight) return { top: Math.max(0, rect.bottom) };
-  if (rect.bottom >= windowHeight - 1 && rect.top > 0) return { bottom: Math.max(0, windowHeight - rect.top) };
-  // Floating above the bottom bar: it covers from its top down to the edge.
+  // Along the bottom edge, or floating above the bottom bar: from its top down to the edge.
   if (rect.top > windowHeight / 2) return { bottom: Math.max(0, windowHeight - rect.top) };
   return null;
 }
@@ -28,12 +29,9 @@ function measure(doc, bars) {
   let top = 0;
   let bottom = 0;
   for (const bar of bars()) {
-    if (!bar || !PINNED.has(getComputedStyle(bar).position)) continue;
-    // A sticky header covers its own height once the page is scrolled, wherever it is now.
-    const rect = bar.getBoundingClientRect();
-    const cover = getComputedStyle(bar).position === 'sticky'
-      ? { top: rect.height }
-      : edgeCover(rect, height, width);
+    const position = bar ? getComputedStyle(bar).position : '';
+    if (!PINNED.has(position)) continue;
+    const cover = edgeCover(position, bar.getBoundingClientRect(), height, width);
     if (cover?.top !== undefined) top = Math.max(top, cover.top);
     if (cover?.bottom !== undefined) bottom = Math.max(bottom, cover.bottom);
   }
@@ -50,12 +48,14 @@ function setCover(root, property, px) {
 export function keepFocusClearOfBars(doc = document) {
   const bars = () => [doc.getElementById('app-header'), doc.getElementById('app-nav'), doc.querySelector('.set-actions')];
   const update = () => measure(doc, bars);
-  update();
-  // The bars change size with the window, the text scale and the tab shown (the save bar).
   const win = doc.defaultView;
+  // The bars change size with the window, the text scale and the tab shown (the save bar). The
+  // observer's first report comes with the first layout, so start-up forces none of its own.
   if (win?.ResizeObserver) {
     const observer = new win.ResizeObserver(update);
     for (const bar of bars()) if (bar) observer.observe(bar);
+  } else {
+    update();
   }
   win?.addEventListener('resize', update);
 }

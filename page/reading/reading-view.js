@@ -84,14 +84,17 @@ function renderBookSelect(select, inProgress) {
 
 // A row's delete button gets its position in the shown order once the row is in the list (see
 // numberLogRows), so an entry added above leaves the mark-up of the rows below it as it was.
+// The delete button's name says which entry, as the row does on screen.
 function logRow(entry, plans) {
   const book = bookOf(entry, plans);
+  const date = escapeHtml(asText(entry.date).slice(5));
+  const amount = `+${escapeHtml(amountText(entry))}${book.unit}`;
   return (
     `<div class="read-log-item" ${ROW_GROUP}>` +
-    `<span class="rl-date">${escapeHtml(asText(entry.date).slice(5))}</span>` +
+    `<span class="rl-date">${date}</span>` +
     `<span class="rl-book">${escapeHtml(book.name)}</span>` +
-    `<span class="rl-amt">+${escapeHtml(amountText(entry))}${book.unit}</span>` +
-    '<button type="button" class="del" aria-label="删除这条记录">✕</button></div>'
+    `<span class="rl-amt">${amount}</span>` +
+    `<button type="button" class="del" aria-label="删除这条记录：${date} ${escapeHtml(book.name)} ${amount}">✕</button></div>`
   );
 }
 

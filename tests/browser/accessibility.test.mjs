@@ -91,9 +91,10 @@ describe('repeated buttons name their row', () => {
     ['today', '#milestoneList .milestone', '.m-name', 'button'],
     ['read', '#readingNow .rn-item', '.rn-name', '.rn-done-btn'],
     ['read', '#readingDone .done-card', '.done-name', '.done-undo'],
+    ['read', '#readLogList .read-log-item', '.rl-book', '.del'],
   ];
   test('milestones of the check tab and Today, books in progress and finished', async () => {
-    // Two books in progress and two finished; a name with mark-up characters.
+    // Two books in progress and two finished, a name with mark-up characters, three log entries.
     const plans = [
       { id: 'p1', name: '西游记 <少儿版> & "插图"', mode: 'chapters', total: 40, daily: 2, startDate: '2026-12-01' },
       { id: 'p2', name: '父与子', mode: 'pages', total: 200, daily: 15, startDate: '2026-12-01' },
@@ -101,7 +102,15 @@ describe('repeated buttons name their row', () => {
       { id: 'p4', name: '草房子', mode: 'pages', total: 30, daily: 5, startDate: '2026-12-01', finishDate: '2026-12-12' },
     ];
     const page = await openThemed('warm');
-    await page.evaluate((value) => localStorage.setItem('qingribu_readingplans_v1', value), JSON.stringify(plans));
+    const log = [
+      { bookId: 'p1', date: '2026-12-17', amount: 2 },
+      { bookId: 'p2', date: '2026-12-18', amount: 15 },
+      { bookId: 'p2', date: '2026-12-19', amount: 15 },
+    ];
+    await page.evaluate(([value, entries]) => {
+      localStorage.setItem('qingribu_readingplans_v1', value);
+      localStorage.setItem('qingribu_reading_v1', entries);
+    }, [JSON.stringify(plans), JSON.stringify(log)]);
     await page.reload();
     await page.waitForSelector('#themeBtns .theme-btn');
     const faults = [];
@@ -120,7 +129,8 @@ describe('repeated buttons name their row', () => {
         names.push(/- button "(.*)"/.exec(snapshot)?.[1].replace(/\\"/g, '"') ?? snapshot);
       }
       found.forEach(({ own: name, visible }, i) => {
-        if (!names[i].includes(visible)) faults.push(`${rows} ${i}: the name "${names[i]}" leaves out the label "${visible}"`);
+        // A label of words is part of the name (a mark such as ✕ need not be).
+        if (/[\p{L}\p{N}]/u.test(visible) && !names[i].includes(visible)) faults.push(`${rows} ${i}: the name "${names[i]}" leaves out the label "${visible}"`);
         if (!names[i].includes(name)) faults.push(`${rows} ${i}: the name "${names[i]}" does not say "${name}"`);
       });
       if (new Set(names).size !== names.length) faults.push(`${rows}: names repeat: ${names.join(' | ')}`);

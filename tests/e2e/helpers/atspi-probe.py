@@ -59,7 +59,7 @@ def until(condition):
 
 def log_delete_buttons():
     # The count once two readings a moment apart agree: the list may still be filling in.
-    count = lambda: len([1 for r, n, _ in tree() if r == 'push button' and n == '删除这条记录'])
+    count = lambda: len([1 for r, n, _ in tree() if r == 'push button' and n.startswith('删除这条记录：')])
     first = count()
     time.sleep(0.5)
     second = count()

@@ -40,7 +40,7 @@ describe('theme defaults', () => {
     assert.deepEqual(root, ['#fff7ed', '#fff', '#5a3e1b', '#f59e0b']);
     assert.equal(await styleOf(page, 'body', 'backgroundColor'), 'rgb(255, 247, 237)');
     assert.match(await styleOf(page, '#app-header', 'backgroundImage'),
-      /linear-gradient\(135deg, rgb\(251, 191, 36\), rgb\(245, 158, 11\)\)/);
+      /linear-gradient\(135deg, rgb\(180, 83, 9\), rgb\(146, 64, 14\)\)/);
     assert.deepEqual(page.errors.map(String), []);
   });
 

@@ -58,4 +58,10 @@ export function keepFocusClearOfBars(doc = document) {
     update();
   }
   win?.addEventListener('resize', update);
+  // The padding is in force from a Tab until the next pointer press (base.css).
+  const root = doc.documentElement;
+  doc.addEventListener('keydown', (event) => {
+    if (event.key === 'Tab') root.classList.add('keys-move-focus');
+  }, true);
+  doc.addEventListener('pointerdown', () => root.classList.remove('keys-move-focus'), true);
 }

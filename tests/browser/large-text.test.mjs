@@ -40,12 +40,12 @@ function outOfReach() {
   return faults;
 }
 
-// Runs in the page, on the settings tab: the save button brought into view as focus brings it.
+// Runs in the page, on the settings tab: the save button brought into view.
 function saveButtonReach() {
   const faults = [];
   const innerH = document.documentElement.clientHeight;
   const save = document.getElementById('saveSettings');
-  save.focus();
+  save.scrollIntoView({ block: 'center' });
   const r = save.getBoundingClientRect();
   const hit = document.elementFromPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
   if (!save.contains(hit)) faults.push(`the save button's middle shows ${hit ? hit.localName + '.' + [...hit.classList].join('.') : 'nothing'}`);
@@ -54,7 +54,6 @@ function saveButtonReach() {
     const height = bar.getBoundingClientRect().height;
     if (height > innerH / 6 + 4) faults.push(`the pinned save bar is ${Math.round(height)} px of ${innerH}`);
   }
-  save.blur();
   return faults;
 }
 

@@ -36,8 +36,8 @@ function options(argv) {
 
 // Runs in the page (serialised): the page's own modules, imported from the repository.
 async function measureInPage({ reps, records }) {
-  const { exportText } = await import('/page/data/export-file.js');
-  const { webBackupStore } = await import('/page/web/backup-store.js');
+  const { exportText } = await import('/page/settings-file/export-file.js');
+  const { webBackupStore } = await import('/page/backups/web-backup-store.js');
   const store = webBackupStore();
   const samples = { text: [], write: [], list: [], read: [] };
   let size = 0;

@@ -14,7 +14,7 @@ import { performance } from 'node:perf_hooks';
 import { parseArgs } from 'node:util';
 import { launchApp, evaluate } from '../tests/e2e/helpers/app.mjs';
 import { emptyDownloads, sessionPaths, waitFor } from '../tests/e2e/helpers/session.mjs';
-import { exportText } from '../page/data/export-file.js';
+import { exportText } from '../page/settings-file/export-file.js';
 import { IMPORT_DONE } from '../page/data/import-settings.js';
 import { inDesktopSession } from './app-start.mjs';
 import { startOnRecords } from './seed-profile.mjs';

@@ -5,12 +5,12 @@ import { loadRecords } from './records/persist.js';
 import { wireNavigation } from './shell/views.js';
 import { wireModalFocus } from './shell/modal-focus.js';
 import { toastUnsavedChanges } from './shell/unsaved-toast.js';
-import { paceLargeWrites } from './shell/large-writes.js';
+import { paceLargeWrites } from './shell/close-handshake.js';
 import { registerViews } from './register-views.js';
 import { applyTextTable } from './shell/text-apply.js';
 import { tickClock } from './header/date-badge.js';
-import { startPacedTicks } from './shell/paced-ticks.js';
-import { ownClockTick, setClockWriter } from './shell/clock-pacing.js';
+import { startPacedTicks } from './frames/paced-ticks.js';
+import { ownClockTick, setClockWriter } from './header/clock-pacing.js';
 import { wireThemeButtons } from './header/theme-buttons.js';
 import { drawFirstView } from './first-draw.js';
 import { wireTodayView } from './daily/today-wiring.js';
@@ -19,8 +19,8 @@ import { printModules } from './printing/print-modules.js';
 import { startAlarmTicker } from './reminders/alarm-ticker.js';
 import { installNotifyPermissionRequest } from './reminders/notify-permission.js';
 import { wireDataCard } from './data/data-card-wiring.js';
-import { wireBackups } from './data/backup-wiring.js';
-import { startDailyBackups } from './data/daily-backup.js';
+import { wireBackups } from './backups/backup-wiring.js';
+import { startDailyBackups } from './backups/daily-backup.js';
 import { wireUpdateCheck } from './updates/update-wiring.js';
 import { wireDesktopCard } from './desktop/desktop-card-wiring.js';
 import { openGuideWhenUnnamed, wireGuide } from './onboarding/guide-wiring.js';
@@ -30,8 +30,8 @@ import { wireReading } from './reading/reading-wiring.js';
 import { prepareLogForms } from './reading/log-index.js';
 import { AppState } from './records/app-state.js';
 import { wireSettingsPage } from './settings/wire-settings.js';
-import { detectHostKind } from './updates/host-kind.js';
-import { startWebEdition } from './web/start-web-edition.js';
+import { detectHostKind } from './editions/host-kind.js';
+import { startWebEdition } from './editions/web.js';
 
 // Start-up timing, read back by the start-up benchmarks; "ready" stays after the last step and
 // "painted" marks the first Today view on screen.

@@ -5,11 +5,11 @@ import { FILE_MEMBERS } from '../records/keys.js';
 import { failureText } from '../records/write-failure.js';
 import { replaceMembers } from '../records/write.js';
 import { prepareLogForms } from '../reading/log-index.js';
-import { afterPaint } from '../shell/after-paint.js';
+import { afterPaint } from '../frames/after-paint.js';
 import { redrawAll } from '../shell/views.js';
-import { backupBefore } from './backup-guard.js';
-import { BACKUP_REASONS } from './backup-rules.js';
-import { importedRecords, parseSettingsFile } from './import-rules.js';
+import { backupBefore } from '../backups/backup-guard.js';
+import { BACKUP_REASONS } from '../backups/backup-rules.js';
+import { importedRecords, parseSettingsFile } from '../settings-file/import-rules.js';
 
 export const IMPORT_DONE = '导入成功，设置与记录已更新 ✅';
 export const IMPORT_FAILED = '导入失败：';

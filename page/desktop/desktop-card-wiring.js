@@ -1,7 +1,7 @@
 // The "桌面" card under the desktop host only: drawn once the host has told its switches, redrawn
 // after each change with what the host then holds. A switch the host could not store springs
 // back, with the host's reason shown. One listener per concern on the document.
-import { DESKTOP_HOST_KIND, detectHostKind } from '../updates/host-kind.js';
+import { DESKTOP_HOST_KIND, detectHostKind } from '../editions/host-kind.js';
 import { desktopCardHtml } from './desktop-card.js';
 import { quitApp, readSwitches, setSwitch } from './desktop-host.js';
 

@@ -3,8 +3,8 @@
 import { AppState } from '../records/app-state.js';
 import { update } from '../records/write.js';
 import { todayString } from '../foundation/dates.js';
-import { guarded } from '../data/backup-guard.js';
-import { BACKUP_REASONS } from '../data/backup-rules.js';
+import { guarded } from '../backups/backup-guard.js';
+import { BACKUP_REASONS } from '../backups/backup-rules.js';
 import { ENTRY_MESSAGES, entryProblem, wholeAmount } from './log-entry-rules.js';
 import { asText, isRecord } from '../foundation/record-values.js';
 import { downloadCsv } from './csv-export.js';

@@ -7,7 +7,7 @@ import { escapeHtml } from '../foundation/escape.js';
 import { asText } from '../foundation/record-values.js';
 import { clockMinutes } from '../foundation/dates.js';
 import { alarmActiveToday, minutesOfDay } from './alarm-rules.js';
-import { drawInTwo } from '../shell/draw-in-two.js';
+import { drawInTwo } from '../frames/draw-in-two.js';
 
 const TICK_ICON =
   '<svg class="a-done-ic" width="14" height="14" viewBox="0 0 24 24" fill="none" stroke="currentColor"' +

@@ -7,7 +7,7 @@ import { isRecord } from '../foundation/record-values.js';
 import { ensureDraft, getDraft } from '../records/draft.js';
 import { DRAFT_MEMBERS } from '../records/keys.js';
 import { revisionOf } from '../records/write.js';
-import { patchRows } from '../shell/patch-rows.js';
+import { patchRows } from '../frames/patch-rows.js';
 import { renderVersionLabel } from '../updates/version-label.js';
 import { alarmRowsHtml } from './alarm-rows.js';
 import { milestoneRowsHtml } from './milestone-rows.js';

@@ -1,7 +1,7 @@
 // The update check behind the update card's button. The button is live once the version label
 // has marked it `data-bound` (only under a host that can check, see version-label.js).
 import { updateCheckUrl } from '../foundation/build-settings.js';
-import { detectHostKind } from './host-kind.js';
+import { detectHostKind } from '../editions/host-kind.js';
 import { readUpdateAnswer, updateRequestBody } from './update-check.js';
 import { showCheckFailed, showChecking, showUpdateOutcome } from './update-view.js';
 import { lookupVersion } from './version-lookup.js';

@@ -1,6 +1,6 @@
 // The update card's version line, drawn as the last step of every settings page drawing: the
 // running version and the host kind, and the check button made live once.
-import { detectHostKind } from './host-kind.js';
+import { detectHostKind } from '../editions/host-kind.js';
 import { BUILT_IN_VERSION, lookupVersion } from './version-lookup.js';
 
 export function renderVersionLabel() {

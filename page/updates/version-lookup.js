@@ -1,6 +1,6 @@
 // The running version: the host's answer, else the page's own.
 import { asText } from '../foundation/record-values.js';
-import { globalVersionText } from './host-kind.js';
+import { globalVersionText } from '../editions/host-kind.js';
 
 // The app's version, compiled into the page by the bundler (tests set the same global).
 export const BUILT_IN_VERSION = typeof __BUILT_IN_VERSION__ === 'string' ? __BUILT_IN_VERSION__ : '';

@@ -4,7 +4,7 @@ import { JSDOM } from 'jsdom';
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { appVersion } from '../../../build/app-version.mjs';
-import { useBackupBridgeForTests } from '../../../page/data/backup-service.js';
+import { useBackupBridgeForTests } from '../../../page/backups/backup-service.js';
 
 // The bundler compiles the app's version into the page; unbundled modules read this global instead.
 globalThis.__BUILT_IN_VERSION__ = appVersion();

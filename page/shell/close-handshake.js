@@ -6,7 +6,7 @@
 // enough there: the engine closes a page that has not answered it within 50 ms.
 // Nor does a write wait longer than LATEST_MS for a frame that does not come.
 import { flushWrites, writeLargeLater } from '../records/write.js';
-import { afterPaint } from './after-paint.js';
+import { afterPaint } from '../frames/after-paint.js';
 
 export const LATEST_MS = 1000;
 export const WINDOW_CLOSING = 'qingribu-window-closing';

@@ -1,7 +1,7 @@
 // A backup just before an operation that replaces or removes records. When it cannot be written
 // the user decides: without a yes the operation does not run.
 import { AppState } from '../records/app-state.js';
-import { exportText } from './export-file.js';
+import { exportText } from '../settings-file/export-file.js';
 import { BACKUP_FAILED_QUESTION, failureReason } from './backup-rules.js';
 import { backupService } from './backup-service.js';
 

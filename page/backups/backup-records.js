@@ -2,7 +2,7 @@
 // as a file's name is on the desktop) and its value holds the export text as a Blob, so listing
 // reads no text. Whatever else the store holds is listed as unreadable and never breaks the list.
 import { isRecord } from '../foundation/record-values.js';
-import { FILE_TYPE } from '../data/settings-file.js';
+import { FILE_TYPE } from '../settings-file/settings-file.js';
 import { parseBackupId } from './backup-ids.js';
 
 const MAX_NAME = 120;

@@ -12,7 +12,7 @@ import { loadRecords } from '../../page/records/persist.js';
 import { STORAGE_KEYS } from '../../page/records/keys.js';
 import { LARGE_TEXT, flushWrites, replaceMembers, update } from '../../page/records/write.js';
 import { resetWriteOutcome } from '../../page/records/write-outcome.js';
-import { LATEST_MS, PAGE_STORED, WINDOW_CLOSING, paceLargeWrites } from '../../page/shell/large-writes.js';
+import { LATEST_MS, PAGE_STORED, WINDOW_CLOSING, paceLargeWrites } from '../../page/shell/close-handshake.js';
 import { UNSAVED_MESSAGE, toastUnsavedChanges } from '../../page/shell/unsaved-toast.js';
 import { renderReadingTab } from '../../page/reading/reading-view.js';
 import { wireReading } from '../../page/reading/reading-wiring.js';

@@ -3,8 +3,8 @@
 // folder to open. Either way the page hands over the export text and picks a backup by the id the
 // store gave. Every caller works against the same calls: write, list, read and, where there is a
 // folder, openFolder.
-import { DESKTOP_HOST_KIND, detectHostKind } from '../updates/host-kind.js';
-import { webBackupStore } from '../web/backup-store.js';
+import { DESKTOP_HOST_KIND, detectHostKind } from '../editions/host-kind.js';
+import { webBackupStore } from './web-backup-store.js';
 
 const changeListeners = new Set();
 let replaced;

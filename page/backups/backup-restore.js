@@ -4,9 +4,9 @@ import { AppState } from '../records/app-state.js';
 import { backupBefore } from './backup-guard.js';
 import { RESTORE_BACKUP_DONE, RESTORE_BACKUP_FAILED, RESTORE_BACKUP_QUESTION, BACKUP_REASONS, failureReason } from './backup-rules.js';
 import { backupService } from './backup-service.js';
-import { parseSettingsFile } from './import-rules.js';
+import { parseSettingsFile } from '../settings-file/import-rules.js';
 import { failureText } from '../records/write-failure.js';
-import { replaceWithImport } from './import-settings.js';
+import { replaceWithImport } from '../data/import-settings.js';
 
 // `row` is the list's row (its id, when and why). Resolves to true when the records were replaced.
 export async function restoreBackup(row) {

@@ -5,7 +5,7 @@ import { now } from '../foundation/clock.js';
 import { formatDate } from '../foundation/dates.js';
 import { AppState } from '../records/app-state.js';
 import { showToast } from '../shell/toast.js';
-import { exportText } from './export-file.js';
+import { exportText } from '../settings-file/export-file.js';
 import { BACKUP_REASONS, DAILY_FAILED, failureReason, hasDailyOn } from './backup-rules.js';
 import { backupService } from './backup-service.js';
 

@@ -30,9 +30,9 @@ import { renderSettingsPage } from '../page/settings/settings-view.js';
 import { exportFileName, exportText } from '../page/settings-file/export-file.js';
 import { importedRecords, parseSettingsFile } from '../page/settings-file/import-rules.js';
 import { FILE_MIME_TYPE } from '../page/settings-file/settings-file.js';
-import { TODAY, largeRecords, presetRecords, storageEntries } from './large-data.mjs';
-import { batchOptions, compareSets } from './cpu-timing.mjs';
-import { table } from './report.mjs';
+import { TODAY, largeRecords, presetRecords, storageEntries } from './lib/large-data.mjs';
+import { batchOptions, compareSets } from './lib/cpu-timing.mjs';
+import { table } from './lib/report.mjs';
 
 const options = (argv) => batchOptions(argv, { batches: 7, batchMs: 100 });
 

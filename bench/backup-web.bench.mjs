@@ -15,8 +15,8 @@ import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
 import { CHROMIUM_ARGS, CHROMIUM_PATH } from '../tests/browser/helpers/browser-session.mjs';
 import { serveWebFolder } from '../tools/serve-web/static-server.mjs';
-import { largeRecords, presetRecords } from './large-data.mjs';
-import { median, table } from './report.mjs';
+import { largeRecords, presetRecords } from './lib/large-data.mjs';
+import { median, table } from './lib/report.mjs';
 
 const ROOT = fileURLToPath(new URL('../', import.meta.url));
 const BLANK = 'bench-blank.html';

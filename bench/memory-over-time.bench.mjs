@@ -14,10 +14,10 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { cpus, loadavg } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { inDesktopSession, launch, memoryOfTree, releaseApp, sleep, wallMs } from './app-start.mjs';
-import { largeRecords, storageEntries } from './large-data.mjs';
-import { seedProfile } from './seed-profile.mjs';
-import { table } from './report.mjs';
+import { inDesktopSession, launch, memoryOfTree, releaseApp, sleep, wallMs } from './lib/app-start.mjs';
+import { largeRecords, storageEntries } from './lib/large-data.mjs';
+import { seedProfile } from './lib/seed-profile.mjs';
+import { table } from './lib/report.mjs';
 import { notifications } from '../tests/e2e/helpers/session.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');

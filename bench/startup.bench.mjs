@@ -38,10 +38,10 @@ import { cpSync, existsSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { cpus, loadavg } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { inDesktopSession, releaseApp, sleep, startOnce } from './app-start.mjs';
-import { hugeLogRecords, largeRecords, presetRecords, storageEntries } from './large-data.mjs';
-import { seedProfile } from './seed-profile.mjs';
-import { median } from './report.mjs';
+import { inDesktopSession, releaseApp, sleep, startOnce } from './lib/app-start.mjs';
+import { hugeLogRecords, largeRecords, presetRecords, storageEntries } from './lib/large-data.mjs';
+import { seedProfile } from './lib/seed-profile.mjs';
+import { median } from './lib/report.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 // Against the bare window: faster and lighter. Three years of records against the presets: a

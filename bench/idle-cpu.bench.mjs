@@ -37,8 +37,8 @@ import { cpus, loadavg } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
-import { cpuMsOfTree, inDesktopSession, launch, releaseApp, runtimeOver, sleep, wallMs } from './app-start.mjs';
-import { table } from './report.mjs';
+import { cpuMsOfTree, inDesktopSession, launch, releaseApp, runtimeOver, sleep, wallMs } from './lib/app-start.mjs';
+import { table } from './lib/report.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const GOALS = { rest: 1.0, timer: 1.5 };

@@ -11,9 +11,9 @@
 // Every reminder's minute is a multiple of 5 (a tick at hh:m2 fires nothing), every day of the
 // check-ins has entries (the streak runs back over all of them: the longest count), and no plan
 // has reached its total unmarked (drawing the reading tab never finishes one and stores it).
-import { addDays, formatDate } from '../page/foundation/dates.js';
-import { freshPreset } from '../page/foundation/presets.js';
-import { MEMBERS, STORAGE_KEYS } from '../page/records/keys.js';
+import { addDays, formatDate } from '../../page/foundation/dates.js';
+import { freshPreset } from '../../page/foundation/presets.js';
+import { MEMBERS, STORAGE_KEYS } from '../../page/records/keys.js';
 
 // Wednesday 2026-08-05, 10:00 local.
 export const TODAY = new Date(2026, 7, 5, 10, 0, 0);

@@ -2,9 +2,9 @@
 // build can then start on it. The test build stores them through WebDriver: local storage is the
 // engine's own database, written only by the engine.
 import { mkdirSync, rmSync } from 'node:fs';
-import { APP_URL, evaluate, replaceStorage } from '../tests/e2e/helpers/app.mjs';
-import { waitFor } from '../tests/e2e/helpers/session.mjs';
-import { createSession, startWebDriver } from '../tests/e2e/helpers/webdriver.mjs';
+import { APP_URL, evaluate, replaceStorage } from '../../tests/e2e/helpers/app.mjs';
+import { waitFor } from '../../tests/e2e/helpers/session.mjs';
+import { createSession, startWebDriver } from '../../tests/e2e/helpers/webdriver.mjs';
 
 const pageReady = async (driver) =>
   (await driver.executeScript('return document.readyState')) === 'complete' && (await driver.getCurrentUrl()) === APP_URL;

@@ -16,10 +16,10 @@ import { launchApp, evaluate } from '../tests/e2e/helpers/app.mjs';
 import { emptyDownloads, sessionPaths, waitFor } from '../tests/e2e/helpers/session.mjs';
 import { exportText } from '../page/settings-file/export-file.js';
 import { IMPORT_DONE } from '../page/data/import-settings.js';
-import { inDesktopSession } from './app-start.mjs';
-import { startOnRecords } from './seed-profile.mjs';
-import { hugeLogRecords, largeRecords, presetRecords, storageEntries } from './large-data.mjs';
-import { median, table } from './report.mjs';
+import { inDesktopSession } from './lib/app-start.mjs';
+import { startOnRecords } from './lib/seed-profile.mjs';
+import { hugeLogRecords, largeRecords, presetRecords, storageEntries } from './lib/large-data.mjs';
+import { median, table } from './lib/report.mjs';
 
 function options(argv) {
   const { values } = parseArgs({

@@ -279,7 +279,7 @@ export async function startOnce(subject, { cold, settleMs, lateMs = 0 }) {
 // starts itself again inside scripts/with-desktop-session.sh unless it already runs in one.
 export function inDesktopSession(url, main, name) {
   if (!process.env.QINGRIBU_SESSION_DIR) {
-    const script = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../scripts/with-desktop-session.sh');
+    const script = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../scripts/with-desktop-session.sh');
     const r = spawnSync(script, [process.execPath, fileURLToPath(url), ...process.argv.slice(2)], { stdio: 'inherit' });
     process.exit(r.status ?? 1);
   }

@@ -16,7 +16,7 @@
 import os from 'node:os';
 import { appBinary, evaluate, launchApp } from '../tests/e2e/helpers/app.mjs';
 import { sessionPaths, waitFor } from '../tests/e2e/helpers/session.mjs';
-import { median, table } from './report.mjs';
+import { median, table } from './lib/report.mjs';
 
 function options(argv) {
   const o = { runs: 7 };

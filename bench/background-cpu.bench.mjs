@@ -13,9 +13,9 @@ import { cpus, loadavg } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
-import { inDesktopSession, launch, releaseApp, runtimeOver, sleep } from './app-start.mjs';
-import { seedProfile } from './seed-profile.mjs';
-import { table } from './report.mjs';
+import { inDesktopSession, launch, releaseApp, runtimeOver, sleep } from './lib/app-start.mjs';
+import { seedProfile } from './lib/seed-profile.mjs';
+import { table } from './lib/report.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const GOAL_PERCENT = 0.5;

@@ -11,10 +11,10 @@ import os from 'node:os';
 import { parseArgs } from 'node:util';
 import { launchApp, evaluate } from '../tests/e2e/helpers/app.mjs';
 import { FILE_MEMBERS, STORAGE_KEYS } from '../page/records/keys.js';
-import { inDesktopSession } from './app-start.mjs';
-import { startOnRecords } from './seed-profile.mjs';
-import { largeRecords, presetRecords, storageEntries } from './large-data.mjs';
-import { median, table } from './report.mjs';
+import { inDesktopSession } from './lib/app-start.mjs';
+import { startOnRecords } from './lib/seed-profile.mjs';
+import { largeRecords, presetRecords, storageEntries } from './lib/large-data.mjs';
+import { median, table } from './lib/report.mjs';
 
 function options(argv) {
   const { values } = parseArgs({

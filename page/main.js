@@ -30,8 +30,10 @@ import { wireReading } from './reading/reading-wiring.js';
 import { prepareLogForms } from './reading/log-index.js';
 import { AppState } from './records/app-state.js';
 import { wireSettingsPage } from './settings/wire-settings.js';
-import { detectHostKind } from './editions/host-kind.js';
-import { startWebEdition } from './editions/web.js';
+import { chooseEdition } from './editions/choose-edition.js';
+import { useBackupStore } from './backups/backup-service.js';
+import { useNotificationRaiser } from './reminders/fire-alarm.js';
+import { useVersionSource } from './updates/version-source.js';
 
 // Start-up timing, read back by the start-up benchmarks; "ready" stays after the last step and
 // "painted" marks the first Today view on screen.
@@ -42,6 +44,12 @@ const CLOCK_TICK_MS = 1000;
 // 1. Uncaught errors go to the console; changes that storage refused, to a toast.
 installErrorLogger();
 toastUnsavedChanges();
+
+// What differs between the editions, decided once: each subsystem gets its part of it.
+const edition = chooseEdition();
+useBackupStore(edition.backupStore);
+useNotificationRaiser(edition.raiseNotification);
+useVersionSource(edition.version);
 
 // The views and the header's renderers, before anything draws or redraws.
 registerViews();
@@ -66,7 +74,7 @@ wireDataCard();
 wireBackups();
 wireUpdateCheck();
 // The desktop host's own card (its switches live in the host, never in storage).
-wireDesktopCard();
+wireDesktopCard(document, edition.desktopCard);
 wireSettingsPage();
 
 // 5–7. Header and the first view, the stored theme, the timer display; then the clock's tick.
@@ -98,8 +106,9 @@ applyTextTable();
 // 13. Feature tour: its next and skip buttons and the profile card's button.
 wireTour();
 
-// 14. In a plain browser only: the offline worker and keeping the records' storage.
-if (detectHostKind() === 'web') startWebEdition();
+// 14. What only this edition does at start: in a plain browser, the offline worker and keeping the
+//     records' storage.
+edition.start();
 
 // 15. The day's automatic backup, where backups are kept; it waits on the store's list.
 startDailyBackups();

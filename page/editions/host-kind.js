@@ -1,12 +1,9 @@
 // Which kind of host runs the page: sent to the update service as the platform and shown beside
-// the version. The first match wins; a failing detection counts as the plain web.
-export const DESKTOP_HOST_KIND = 'gtk';
+// the version. The first match wins; a failing detection counts as the plain web. Read once, by
+// choose-edition.js.
+import { globalVersionText } from '../updates/version-lookup.js';
 
-// A shell that preloads the page may announce its version as this global text.
-export function globalVersionText() {
-  const value = globalThis.APP_VERSION;
-  return typeof value === 'string' ? value : '';
-}
+export const DESKTOP_HOST_KIND = 'gtk';
 
 export function detectHostKind() {
   try {

@@ -1,12 +1,21 @@
-// What the page does only in a plain browser (host kind "web"): the offline worker, reminders raised
-// through it, and asking the browser to keep the records' storage.
-import { useNotificationRaiser } from '../reminders/fire-alarm.js';
+// The web edition: the page in a plain browser (host kind "web"). Backups in the origin's own
+// storage, reminders raised through the offline worker, the built-in version with no update
+// check; at start, the offline worker and asking the browser to keep the records' storage.
+import { webBackupStore } from '../backups/web-backup-store.js';
+import { builtInVersion } from '../updates/version-lookup.js';
 import { keepStorageOnFirstWrite } from '../web/storage-persistence.js';
 import { raiseThroughWorker } from '../web/worker-notifications.js';
 import { registerOfflineWorkerAfterLoad } from '../web/worker-registration.js';
 
-export function startWebEdition() {
-  useNotificationRaiser(raiseThroughWorker);
-  keepStorageOnFirstWrite();
-  registerOfflineWorkerAfterLoad();
+export function webEdition() {
+  return {
+    backupStore: webBackupStore(),
+    raiseNotification: raiseThroughWorker,
+    version: { kind: 'web', checksForUpdates: false, lookup: builtInVersion },
+    desktopCard: null,
+    start() {
+      keepStorageOnFirstWrite();
+      registerOfflineWorkerAfterLoad();
+    },
+  };
 }

@@ -6,12 +6,13 @@ function pageWindow() {
   return globalThis.window ?? globalThis;
 }
 
-
-// How a notification is raised: the window's own constructor, unless the start-up hands over
-// another way (the web edition's service worker).
-let raiseNotification = (Notice, title, options) => {
+// How a notification is raised: the edition's way, handed in at start-up (the web edition's goes
+// through its service worker); until then the window's own constructor.
+export function raiseInWindow(Notice, title, options) {
   new Notice(title, options);
-};
+}
+
+let raiseNotification = raiseInWindow;
 
 export function useNotificationRaiser(raise) {
   raiseNotification = raise;

@@ -1,10 +1,9 @@
 // The update check behind the update card's button. The button is live once the version label
 // has marked it `data-bound` (only under a host that can check, see version-label.js).
 import { updateCheckUrl } from '../foundation/build-settings.js';
-import { detectHostKind } from '../editions/host-kind.js';
 import { readUpdateAnswer, updateRequestBody } from './update-check.js';
 import { showCheckFailed, showChecking, showUpdateOutcome } from './update-view.js';
-import { lookupVersion } from './version-lookup.js';
+import { versionSource } from './version-source.js';
 
 export const CHECK_LABEL = '检查更新';
 export const CHECKING_LABEL = '检查中…';
@@ -23,8 +22,8 @@ function setButton(busy) {
 }
 
 async function askService(endpoint, signal) {
-  const platform = detectHostKind();
-  const version = await new Promise((resolve) => lookupVersion(resolve));
+  const { kind: platform, lookup } = versionSource();
+  const version = await new Promise((resolve) => lookup(resolve));
   const response = await fetch(endpoint, {
     method: 'POST',
     headers: { 'Content-Type': 'application/json' },

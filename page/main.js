@@ -27,8 +27,6 @@ import { openGuideWhenUnnamed, wireGuide } from './onboarding/guide-wiring.js';
 import { wireTour } from './onboarding/tour-wiring.js';
 import { initTimer, wireTimer } from './timer/timer-wiring.js';
 import { wireReading } from './reading/reading-wiring.js';
-import { prepareLogForms } from './reading/log-index.js';
-import { AppState } from './records/app-state.js';
 import { wireSettingsPage } from './settings/wire-settings.js';
 import { chooseEdition } from './editions/choose-edition.js';
 import { useBackupStore } from './backups/backup-service.js';
@@ -112,9 +110,6 @@ edition.start();
 
 // 15. The day's automatic backup, where backups are kept; it waits on the store's list.
 startDailyBackups();
-
-// 16. Once the first view is drawn: the reading log's order and totals, ready for its tab.
-requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(() => prepareLogForms(AppState.reading), 0)));
 
 performance.mark('qingribu:ready');
 // The second frame after the start begins once the first, holding the Today view, is drawn.

@@ -6,7 +6,7 @@ import { RESTORE_BACKUP_DONE, RESTORE_BACKUP_FAILED, RESTORE_BACKUP_QUESTION, BA
 import { backupService } from './backup-service.js';
 import { parseSettingsFile } from '../settings-file/import-rules.js';
 import { failureText } from '../records/write-failure.js';
-import { replaceWithImport } from '../data/import-settings.js';
+import { replaceWithImport } from '../settings-file/replace-with-file.js';
 
 // `row` is the list's row (its id, when and why). Resolves to true when the records were replaced.
 export async function restoreBackup(row) {

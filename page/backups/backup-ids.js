@@ -6,6 +6,9 @@ const DAILY = 'daily';
 const BEFORE = 'before-';
 const MAX_REASON = 40;
 const MAX_SEQUENCE = 9999;
+// The stamp's four-digit years: an id of another year is none the stores give.
+const FIRST_YEAR = 1000;
+const LAST_YEAR = 9999;
 const ID_FORM = /^(\d{4})(\d{2})(\d{2})-(\d{2})(\d{2})(\d{2})-(\d{3})Z(?:-([1-9]\d{0,3}))?_(.+)$/;
 
 // "daily", or "before-" and lower-case words joined by single '-', at most 40 characters.
@@ -25,10 +28,9 @@ export function parseBackupId(id) {
   if (!match) return null;
   const [year, month, day, hour, minute, second, milli] = match.slice(1, 8).map(Number);
   const reason = match[9];
-  if (!isValidReason(reason) || hour > 23 || minute > 59 || second > 59) return null;
+  if (!isValidReason(reason) || year < FIRST_YEAR || hour > 23 || minute > 59 || second > 59) return null;
   const time = Date.UTC(year, month - 1, day, hour, minute, second, milli);
-  // Date.UTC rolls 31 February over into March: such a day is no day of ours. Years before 100
-  // are read as 19xx by Date.UTC, so they never round-trip either.
+  // Date.UTC rolls 31 February over into March: such a day is no day of ours.
   const date = new Date(time);
   if (date.getUTCFullYear() !== year || date.getUTCMonth() !== month - 1 || date.getUTCDate() !== day) return null;
   return { time, sequence: match[8] ? Number(match[8]) : 0, reason };
@@ -54,7 +56,7 @@ export function stampOf(ms) {
 export function freeBackupId(ms, reason, taken) {
   if (!isValidReason(reason) || !Number.isFinite(ms)) return null;
   const year = new Date(ms).getUTCFullYear();
-  if (!(year >= 1000 && year <= 9999)) return null;
+  if (!(year >= FIRST_YEAR && year <= LAST_YEAR)) return null;
   const used = new Set(taken);
   const stamp = stampOf(ms);
   for (let sequence = 0; sequence <= MAX_SEQUENCE; sequence += 1) {

@@ -5,6 +5,7 @@ import { now } from '../foundation/clock.js';
 import { formatDate, minuteKey } from '../foundation/dates.js';
 import { AppState } from '../records/app-state.js';
 import { MEMBERS } from '../records/keys.js';
+import { revisionMemo } from '../records/revision-memo.js';
 import { revisionOf } from '../records/write.js';
 
 function drawnFrom() {
@@ -14,18 +15,15 @@ function drawnFrom() {
   return key;
 }
 
-const same = (a, b) => a.length === b.length && a.every((value, i) => Object.is(value, b[i]));
-
 // `draw` always draws (after a change); `open` draws only when the drawing is no longer current.
-// The key is taken after drawing, since a drawing may itself store (a plan found finished).
 export function keptWhileCurrent(render) {
-  let drawn = null;
+  const drawing = revisionMemo(drawnFrom);
   const draw = () => {
     render();
-    drawn = drawnFrom();
+    drawing.keep([], true);
   };
   const open = () => {
-    if (drawn === null || !same(drawn, drawnFrom())) draw();
+    if (!drawing.isCurrent([])) draw();
   };
   return { draw, open };
 }

@@ -8,9 +8,7 @@ import { toastUnsavedChanges } from './shell/unsaved-toast.js';
 import { paceLargeWrites } from './shell/close-handshake.js';
 import { registerViews } from './register-views.js';
 import { applyTextTable } from './shell/text-apply.js';
-import { tickClock } from './header/date-badge.js';
-import { startPacedTicks } from './frames/paced-ticks.js';
-import { ownClockTick, setClockWriter } from './header/clock-pacing.js';
+import { startHeaderClock } from './header/clock-pacing.js';
 import { wireThemeButtons } from './header/theme-buttons.js';
 import { drawFirstView } from './first-draw.js';
 import { wireTodayView } from './daily/today-wiring.js';
@@ -36,8 +34,6 @@ import { useVersionSource } from './updates/version-source.js';
 // Start-up timing, read back by the start-up benchmarks; "ready" stays after the last step and
 // "painted" marks the first Today view on screen.
 performance.mark('qingribu:start');
-
-const CLOCK_TICK_MS = 1000;
 
 // 1. Uncaught errors go to the console; changes that storage refused, to a toast.
 installErrorLogger();
@@ -77,10 +73,8 @@ wireSettingsPage();
 
 // 5–7. Header and the first view, the stored theme, the timer display; then the clock's tick.
 drawFirstView();
-// Nobody sees the clock of a hidden window: it ticks again, at once, when the window is shown.
-// While the focus timer runs, the timer's tick writes it (one frame a second, not two).
-setClockWriter(tickClock);
-startPacedTicks(ownClockTick, { everyMs: CLOCK_TICK_MS, hidden: 'never' });
+// Why it ticks as it does: header/clock-pacing.js.
+startHeaderClock();
 
 // 8. Theme buttons and navigation, each one listener on the whole document.
 wireThemeButtons();

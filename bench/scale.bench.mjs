@@ -13,11 +13,9 @@ import { performance } from 'node:perf_hooks';
 import { installDom } from '../tests/page/helpers/dom-env.js';
 import { setClock } from '../page/foundation/clock.js';
 import { AppState } from '../page/records/app-state.js';
-import { discardDraft, snapshotDraft } from '../page/records/draft.js';
+import { discardDraft } from '../page/records/draft.js';
 import { loadRecords } from '../page/records/persist.js';
 import { repairRecords } from '../page/records/repair.js';
-import { replaceMembers } from '../page/records/write.js';
-import { FILE_MEMBERS } from '../page/records/keys.js';
 import { redrawAll, redrawView, tabIds } from '../page/shell/views.js';
 import { applyTextTable } from '../page/shell/text-apply.js';
 import { renderCheck } from '../page/daily/check-view.js';
@@ -28,7 +26,8 @@ import { dueAlarms } from '../page/reminders/alarm-rules.js';
 import { tickAlarms } from '../page/reminders/alarm-ticker.js';
 import { renderSettingsPage } from '../page/settings/settings-view.js';
 import { exportFileName, exportText } from '../page/settings-file/export-file.js';
-import { importedRecords, parseSettingsFile } from '../page/settings-file/import-rules.js';
+import { parseSettingsFile } from '../page/settings-file/import-rules.js';
+import { replaceWithImport } from '../page/settings-file/replace-with-file.js';
 import { FILE_MIME_TYPE } from '../page/settings-file/settings-file.js';
 import { TODAY, largeRecords, presetRecords, storageEntries } from './lib/large-data.mjs';
 import { batchOptions, compareSets } from './lib/cpu-timing.mjs';
@@ -128,9 +127,7 @@ function exportOnce() {
 
 // The data card's import after the file was read: all or nothing, a fresh draft, every view.
 function importOnce() {
-  replaceMembers(importedRecords(parseSettingsFile(FILES[current]), AppState), FILE_MEMBERS);
-  snapshotDraft();
-  redrawAll();
+  replaceWithImport(parseSettingsFile(FILES[current]));
 }
 
 // Runs the real start-up (page/main.js) once on the large set, its clock and reminder timers
@@ -145,9 +142,13 @@ async function startForReal() {
     timers.push(id);
     return id;
   };
+  // jsdom has no IndexedDB for the web edition's backups: the page starts as under a shell that
+  // keeps none, as the steps pageStart() copies do.
+  globalThis.Capacitor = { isNativePlatform: () => true };
   try {
     await import('../page/main.js');
   } finally {
+    delete globalThis.Capacitor;
     globalThis.setInterval = setIntervalOf;
     for (const id of timers) clearInterval(id);
   }

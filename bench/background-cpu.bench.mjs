@@ -5,7 +5,7 @@
 // In each state the process tree's CPU time (the scheduler's runtime of every thread) is taken
 // over the measuring window after a settling pause. Goal: hidden, at most 0.5 % of one core.
 //
-// Usage: node bench/background-cpu.mjs [--seconds 30] [--settle 30] [--build out/release] [--test-build out/test]
+// Usage: node bench/background-cpu.bench.mjs [--seconds 30] [--settle 30] [--build out/release] [--test-build out/test]
 //   (needs both builds: the test build writes the profile; starts its own desktop session)
 import { execFile, spawnSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';

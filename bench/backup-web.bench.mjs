@@ -2,11 +2,11 @@
 // What an automatic backup costs in the web edition, in Chromium: the export text built, the
 // write into the origin's IndexedDB (one strict transaction: the new record in, the rotated-out
 // ones removed), the list and the read of one backup back. Data sets: a new user's week (the
-// baseline), three years and six years of records (bench/large-data.mjs); they take turns, round
+// baseline), three years and six years of records (bench/lib/large-data.mjs); they take turns, round
 // by round, each round on a fresh profile. The page's own store module runs unbundled, served
 // from the repository on loopback.
 //
-// Usage: node bench/backup-web.mjs [--rounds 5] [--reps 7]
+// Usage: node bench/backup-web.bench.mjs [--rounds 5] [--reps 7]
 import { chromium } from 'playwright-core';
 import { mkdtempSync, rmSync } from 'node:fs';
 import os from 'node:os';

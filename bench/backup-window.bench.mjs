@@ -2,10 +2,10 @@
 // What an automatic backup costs, in the real window: the export text built in the page, handed
 // over the bridge and written by the host (temporary file, flushed, renamed, old ones rotated
 // away), and the list read back. Data sets: a new user's week (the baseline), three years and
-// six years of records (bench/large-data.mjs). A bridge call that does nothing (the version) is
+// six years of records (bench/lib/large-data.mjs). A bridge call that does nothing (the version) is
 // timed alongside, as the fixed cost of any command.
 //
-// Usage: node bench/backup-window.mjs [--rounds 5] [--reps 7]
+// Usage: node bench/backup-window.bench.mjs [--rounds 5] [--reps 7]
 //        (starts itself on a private desktop session; needs scripts/build.sh test)
 import os from 'node:os';
 import { parseArgs } from 'node:util';

@@ -3,7 +3,7 @@
 // built in dist/, raw and Brotli-compressed at quality 11 (gzip -9 alongside for comparison).
 // The raw size of each file is its baseline: the ratio column is compressed / raw.
 //
-// Usage: node bench/bundle-size.mjs   (after `npm run build:page`; warns when dist/ is older
+// Usage: node bench/bundle-size.bench.mjs   (after `npm run build:page`; warns when dist/ is older
 //        than the page sources)
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import path from 'node:path';

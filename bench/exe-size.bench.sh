@@ -2,7 +2,7 @@
 # Compares the size of the qingribu executable with the Brotli streams it carries: everything
 # beyond the streams is code and tables, and should stay within 2 MB.
 #
-#   bench/exe-size.sh <qingribu executable> [<libqingribu_assets.a>]
+#   bench/exe-size.bench.sh <qingribu executable> [<libqingribu_assets.a>]
 #
 # The streams' total is read from the symbol sizes of the asset library (kStream*), by default
 # the one in the same CMake build folder as the executable (<build>/build/libqingribu_assets.a).

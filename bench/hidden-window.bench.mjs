@@ -6,7 +6,7 @@
 // hidden and how late the reminder reached the notification server after its minute began.
 //
 //   scripts/build.sh test     # when out/test/host/gtk/qingribu is missing or older than the sources
-//   scripts/with-desktop-session.sh node bench/hidden-window.mjs [--hidden 30,300]
+//   scripts/with-desktop-session.sh node bench/hidden-window.bench.mjs [--hidden 30,300]
 import os from 'node:os';
 import { launchApp } from '../tests/e2e/helpers/app.mjs';
 import { measureHiddenWindow } from '../tests/e2e/helpers/hidden-window.mjs';

@@ -4,7 +4,7 @@
 // private desktop session.
 //
 //   app:   the unchanged release app on a fresh profile (the welcome guide opens, as at a first
-//          start), with bench/load-probe.cpp preloaded. The probe runs one line of JavaScript
+//          start), with bench/native/load-probe.cpp preloaded. The probe runs one line of JavaScript
 //          per command the benchmark sends it, which reaches each screen as a click would: the
 //          guide, the tour, the five tabs (the timer stopped and running), a picker open, and the
 //          settings tab after a save once its label has flashed back.
@@ -24,12 +24,12 @@
 // of the two then holds whatever the machine did meanwhile (another guest's load, a slow
 // second), which moves separate runs by a factor of 2–4.
 //
-// Usage: node bench/idle-cpu.mjs [--seconds 30] [--settle-s 8] [--screens guide,today,…]
+// Usage: node bench/idle-cpu.bench.mjs [--seconds 30] [--settle-s 8] [--screens guide,today,…]
 //          [--build out/release] [--app EXECUTABLE] [--label TEXT] [--per-second] [--tuning LIST]
 //          [--beside]
 //   --app     measures another build of the app (e.g. a copy of an earlier one) with this build's
 //             load probe.
-//   --tuning  changes the app's web view set-up for this run (see bench/load-probe.cpp), e.g.
+//   --tuning  changes the app's web view set-up for this run (see bench/native/load-probe.cpp), e.g.
 //             feature.<identifier>=false for one of the engine's features.
 //   (starts its own desktop session through scripts/with-desktop-session.sh when needed)
 import { cpSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';

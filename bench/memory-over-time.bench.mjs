@@ -1,6 +1,6 @@
 #!/usr/bin/env node
 // Memory of the real window left open with three years of records while a reminder comes due
-// every minute: the process tree's PSS (bench/tree-pss.mjs, split only within the benchmark's
+// every minute: the process tree's PSS (bench/lib/tree-pss.mjs, split only within the benchmark's
 // desktop session) once a minute, and the notifications the mock server received in each minute.
 // The figure that matters is the PSS at the end against the PSS after the first minute: a page
 // that leaks with every reminder, redraw or clock tick grows minute by minute.
@@ -8,7 +8,7 @@
 // With --hidden the app starts as the autostart entry starts it (--background): the window is never
 // mapped, and the reminders must still reach the notification server.
 //
-// Usage: node bench/memory-over-time.mjs [--minutes 30] [--hidden] [--build out/release] [--test-build out/test]
+// Usage: node bench/memory-over-time.bench.mjs [--minutes 30] [--hidden] [--build out/release] [--test-build out/test]
 //   (needs both builds: the test build writes the records; starts its own desktop session)
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { cpus, loadavg } from 'node:os';

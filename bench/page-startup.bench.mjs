@@ -11,7 +11,7 @@
 // Each run starts the app afresh on the same session profile; a first start is discarded (cold
 // caches, profile folders being created).
 //
-// Usage: scripts/with-desktop-session.sh node bench/page-startup.mjs [--runs 7]
+// Usage: scripts/with-desktop-session.sh node bench/page-startup.bench.mjs [--runs 7]
 //        (QINGRIBU_APP=<executable> picks another test build than out/test/host/gtk/qingribu)
 import os from 'node:os';
 import { appBinary, evaluate, launchApp } from '../tests/e2e/helpers/app.mjs';

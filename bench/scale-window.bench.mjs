@@ -5,7 +5,7 @@
 // every tab is opened, a task ticked, the settings saved, the records exported and imported again,
 // each timed by the page's clock to the layout done and to the next frame painted.
 //
-// Usage: node bench/scale-window.mjs [--rounds 7] [--reps 5]
+// Usage: node bench/scale-window.bench.mjs [--rounds 7] [--reps 5]
 //        (starts itself on a private desktop session; needs scripts/build.sh test)
 import { readFile, readdir } from 'node:fs/promises';
 import os from 'node:os';

@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // Cost of everything the page does with the user's records as they grow: the page start from
 // stored records, every tab's drawing, one scheduler tick, two saves (a task ticked in the check
-// tab; Save settings), one export and one import. Data sets (bench/large-data.mjs): a new user's
+// tab; Save settings), one export and one import. Data sets (bench/lib/large-data.mjs): a new user's
 // week of the presets, three years of use, and six years (twice the rows, log and check-ins).
 // Measured on the real page document in jsdom, the sets alternating batch by batch; the last
 // column shows how the cost grows with the data (2.00 is linear).

@@ -4,7 +4,7 @@
 //
 //   painted: from just before the process is spawned to the page's mark "qingribu:painted" (the
 //            frame holding the first Today view has been drawn), read back after the load by the
-//            bare window itself and, in the unchanged release app, by bench/load-probe.cpp
+//            bare window itself and, in the unchanged release app, by bench/native/load-probe.cpp
 //            preloaded into it (no test build, no automation). Both wall-clock times, in ms.
 //   loaded:  the same start to "load-finished" of the document, for reference.
 //   CPU:     user + system time the tree used up to the painted view: less swayed by a busy
@@ -12,7 +12,7 @@
 //   PSS:     summed over the whole process tree (UI, web, network processes and their sandbox
 //            helpers), sampled --settle-ms after the Today view was painted, and once more
 //            --late-ms after it when that is given. Shared pages are split only among the
-//            processes of the benchmark's desktop session (bench/tree-pss.mjs), so other
+//            processes of the benchmark's desktop session (bench/lib/tree-pss.mjs), so other
 //            people's programs on a shared machine do not lower it; the kernel's own Pss is shown
 //            too, from the pairs no other WebKit program disturbed.
 //   cold:    the subject's own profile folders (data and cache) removed before the start;
@@ -22,16 +22,16 @@
 // so drift over the run hits both alike.
 //
 // With --records large the two subjects are the release app on a profile holding the presets and
-// about a week of ticks (a new user) and on one holding three years of data (bench/large-data.mjs):
+// about a week of ticks (a new user) and on one holding three years of data (bench/lib/large-data.mjs):
 // the cost of a large record set at start-up. With --records huge the second profile is the new
 // user's with a reading log of 100,000 entries (--huge-entries), the most local storage holds.
-// Both profiles are written once through the test build (bench/seed-profile.mjs) and put back
+// Both profiles are written once through the test build (bench/lib/seed-profile.mjs) and put back
 // before every start; "cold" then removes only the cache, since the records are the point.
 //
-// Usage: node bench/startup.mjs [--runs 7] [--settle-ms 5000] [--late-ms 600000]
+// Usage: node bench/startup.bench.mjs [--runs 7] [--settle-ms 5000] [--late-ms 600000]
 //          [--records large|huge] [--huge-entries 100000] [--tuning LIST] [--label TEXT] [--max-load N]
 //          [--build out/release] [--test-build out/test] [--dist dist]
-//   --tuning  changes the app's web view set-up for this run (see bench/load-probe.cpp), so
+//   --tuning  changes the app's web view set-up for this run (see bench/native/load-probe.cpp), so
 //             that one knob can be measured at a time: e.g. set.enable-webgl=false
 //   (starts its own desktop session through scripts/with-desktop-session.sh when needed)
 import { cpSync, existsSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';

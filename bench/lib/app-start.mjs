@@ -1,5 +1,5 @@
 // Starting one program in the benchmark's desktop session and measuring it: the time to the
-// Today view painted (from the marks that bench/load-probe.cpp or the bare window print), the CPU
+// Today view painted (from the marks that bench/native/load-probe.cpp or the bare window print), the CPU
 // time of its process tree, and the tree's PSS. Shared by the start-up, scale and memory benches.
 import { spawn, spawnSync } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync, rmSync } from 'node:fs';

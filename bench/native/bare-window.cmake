@@ -1,4 +1,4 @@
-# Start-up benchmark parts (run by bench/startup.mjs): the bare WebKitGTK window that is the
+# Start-up benchmark parts (run by bench/startup.bench.mjs): the bare WebKitGTK window that is the
 # baseline, and the probe preloaded into the unchanged app to report when its document loaded.
 pkg_check_modules(BENCH_GTK_WEBKIT REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1)
 

@@ -1,6 +1,7 @@
 // Baseline for the start-up benchmark: the least a WebKitGTK window needs to show the page.
-// One GTK window of the app's size with one web view on a persistent data manager, loading the
-// built page straight from disk. No app scheme, no page scripts, no bridge, no services.
+// One GTK window of the app's size with one web view on a persistent profile set up as the app's
+// (host/gtk/web_profile.cpp), loading the built page straight from disk. No app scheme, no page
+// scripts, no bridge, no services.
 // Prints "load-finished <CLOCK_MONOTONIC microseconds> <uri>" when the document has loaded, then
 // "today-painted …" once the page has drawn its first Today view (today-painted.h).
 // Usage: bare-window DIST_DIR [--no-compositing]
@@ -13,6 +14,7 @@
 #include <cstring>
 
 #include "today-painted.h"
+#include "web_profile.h"
 
 namespace {
 
@@ -24,21 +26,6 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
               webkit_web_view_get_uri(view));
   std::fflush(stdout);
   bench::report_today_painted(view);
-}
-
-WebKitWebContext* create_context() {
-  char* data_dir = g_build_filename(g_get_user_data_dir(), kDataName, nullptr);
-  char* cache_dir = g_build_filename(g_get_user_cache_dir(), kDataName, nullptr);
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-      "base-data-directory", data_dir, "base-cache-directory", cache_dir, nullptr);
-  g_free(data_dir);
-  g_free(cache_dir);
-  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
-  g_object_unref(data);
-  // Same process model and cache model as the app.
-  webkit_web_context_set_sandbox_enabled(context, TRUE);
-  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-  return context;
 }
 
 }  // namespace
@@ -58,7 +45,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  WebKitWebContext* context = create_context();
+  WebKitWebContext* context = qingribu::create_profile_context(kDataName);
   GtkWidget* view = webkit_web_view_new_with_context(context);
   WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
   // The document's module and style sheet carry "crossorigin"; from file:// they load only

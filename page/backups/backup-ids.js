@@ -3,7 +3,6 @@
 // change of time zone or summer time cannot reorder them; N counts other backups in the same
 // millisecond. Pure: the time comes in as an argument.
 const DAILY = 'daily';
-const BEFORE = 'before-';
 const MAX_REASON = 40;
 const MAX_SEQUENCE = 9999;
 // The stamp's four-digit years: an id of another year is none the stores give.
@@ -42,7 +41,7 @@ export function isValidBackupId(id) {
 
 const pad = (value, width) => String(value).padStart(width, '0');
 
-export function stampOf(ms) {
+function stampOf(ms) {
   const at = new Date(ms);
   return (
     `${pad(at.getUTCFullYear(), 4)}${pad(at.getUTCMonth() + 1, 2)}${pad(at.getUTCDate(), 2)}-` +

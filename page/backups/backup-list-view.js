@@ -1,8 +1,8 @@
 // The data card's list "自动备份": rows from backup-rules.js as escaped mark-up.
 import { escapeHtml } from '../foundation/escape.js';
 
-export const NO_BACKUPS = '还没有自动备份';
-export const RESTORE_LABEL = '恢复';
+const NO_BACKUPS = '还没有自动备份';
+const RESTORE_LABEL = '恢复';
 
 function rowMarkup(row) {
   const restore = row.readable

@@ -20,8 +20,8 @@ const REASON_LABELS = Object.freeze({
   'before-guide-choice': '选择开始方式前',
   'before-restore-backup': '恢复备份前',
 });
-export const OTHER_OPERATION_LABEL = '操作前';
-export const UNREADABLE_LABEL = '无法读取';
+const OTHER_OPERATION_LABEL = '操作前';
+const UNREADABLE_LABEL = '无法读取';
 
 export const BACKUP_FAILED_QUESTION = (reason) => `备份失败：${reason}，仍要继续吗？`;
 export const DAILY_FAILED = (reason) => `今天的自动备份没有成功：${reason}。下次启动时再试。`;
@@ -32,7 +32,7 @@ export const RESTORE_BACKUP_FAILED = '恢复备份失败：';
 export const OPEN_FOLDER_FAILED = '打不开备份文件夹：';
 export const LIST_FAILED = '备份列表读不出来：';
 
-export function reasonLabel(reason) {
+function reasonLabel(reason) {
   if (Object.hasOwn(REASON_LABELS, reason)) return REASON_LABELS[reason];
   return typeof reason === 'string' && reason.startsWith('before-') ? OTHER_OPERATION_LABEL : '';
 }
@@ -46,7 +46,7 @@ export function sizeText(bytes) {
 }
 
 // The local date and minute of a time in milliseconds, or "—" for no usable time.
-export function whenText(ms) {
+function whenText(ms) {
   if (!Number.isFinite(ms)) return '—';
   const date = new Date(ms);
   return Number.isNaN(date.getTime()) ? '—' : `${formatDate(date)} ${minuteKey(date)}`;

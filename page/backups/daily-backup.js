@@ -16,7 +16,7 @@ let failed = false;
 
 // Resolves when done; never rejects. Before a change the text is taken at once (the change is
 // about to run); at start only once the store's list shows that none was taken today.
-export async function takeDailyBackup({ beforeChange = false } = {}) {
+async function takeDailyBackup({ beforeChange = false } = {}) {
   const service = backupService();
   const day = formatDate(now());
   if (!service || busy || failed || checkedDay === day) return;

@@ -18,7 +18,7 @@ export function useNotificationRaiser(raise) {
   raiseNotification = raise;
 }
 
-export function showAlarmNotification(alarm) {
+function showAlarmNotification(alarm) {
   try {
     const Notice = pageWindow().Notification;
     if (typeof Notice !== 'function' || Notice.permission !== 'granted') return;
@@ -40,7 +40,7 @@ function sharedAudioContext() {
   return win.__alarmCtx;
 }
 
-export function playAlarmTone() {
+function playAlarmTone() {
   try {
     const ctx = sharedAudioContext();
     if (!ctx) return;
@@ -59,7 +59,7 @@ export function playAlarmTone() {
   }
 }
 
-export function vibrateForAlarm() {
+function vibrateForAlarm() {
   try {
     const nav = pageWindow().navigator;
     if (nav && typeof nav.vibrate === 'function') nav.vibrate([400, 200, 400]);

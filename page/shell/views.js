@@ -122,10 +122,3 @@ export function wireNavigation() {
     next.focus();
   });
 }
-
-// Tests only: forget every registration.
-export function clearViewsForTests() {
-  views.clear();
-  openers.clear();
-  headerRenderers.length = 0;
-}

@@ -5,12 +5,12 @@ import { readUpdateAnswer, updateRequestBody } from './update-check.js';
 import { showCheckFailed, showChecking, showUpdateOutcome } from './update-view.js';
 import { versionSource } from './version-source.js';
 
-export const CHECK_LABEL = '检查更新';
-export const CHECKING_LABEL = '检查中…';
+const CHECK_LABEL = '检查更新';
+const CHECKING_LABEL = '检查中…';
 // A service that never answers must not leave the button disabled for good.
-export const UPDATE_CHECK_TIMEOUT_MS = 15000;
+const UPDATE_CHECK_TIMEOUT_MS = 15000;
 // A real answer is a few hundred bytes; a larger one is refused before it can freeze the page.
-export const MAX_ANSWER_BYTES = 64 * 1024;
+const MAX_ANSWER_BYTES = 64 * 1024;
 
 const wired = new WeakSet();
 

@@ -2,7 +2,7 @@
 import { asText } from '../foundation/record-values.js';
 
 // The app's version, compiled into the page by the bundler (tests set the same global).
-export const BUILT_IN_VERSION = typeof __BUILT_IN_VERSION__ === 'string' ? __BUILT_IN_VERSION__ : '';
+const BUILT_IN_VERSION = typeof __BUILT_IN_VERSION__ === 'string' ? __BUILT_IN_VERSION__ : '';
 
 // Where no host is asked: the page's own version, at once.
 export function builtInVersion(callback) {

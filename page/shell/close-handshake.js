@@ -1,5 +1,6 @@
-// Large records are stored once the frame showing their change is painted (see
-// records/write.js). A page that is about to close, goes away or goes out of sight stores them at
+// The page's half of the close handshake with the desktop host (host/gtk/page_close.cpp), and
+// the pace of large writes it exists for. Large records are stored once the frame showing their
+// change is painted (see records/write.js). A page that is about to close, goes away or goes out of sight stores them at
 // once: nothing paints there, and a closed window never runs the put-off write. The desktop host
 // tells the page (WINDOW_CLOSING) and waits for its answer (PAGE_STORED) before it closes the
 // window: on the close button, on "退出晴日簿" and on a quit signal. "beforeunload" alone is not

@@ -23,6 +23,7 @@ import { wireBackups } from './data/backup-wiring.js';
 import { startDailyBackups } from './data/daily-backup.js';
 import { wireUpdateCheck } from './updates/update-wiring.js';
 import { wireDesktopCard } from './desktop/desktop-card-wiring.js';
+import { wireSync } from './sync/sync-wiring.js';
 import { openGuideWhenUnnamed, wireGuide } from './onboarding/guide-wiring.js';
 import { wireTour } from './onboarding/tour-wiring.js';
 import { initTimer, wireTimer } from './timer/timer-wiring.js';
@@ -68,6 +69,8 @@ wireUpdateCheck();
 // The desktop host's own card (its switches live in the host, never in storage).
 wireDesktopCard();
 wireSettingsPage();
+// The "同步" card; with a space set up here, the first sync runs now.
+wireSync();
 
 // 5–7. Header and the first view, the stored theme, the timer display; then the clock's tick.
 drawFirstView();

@@ -1,6 +1,6 @@
 // Loading the records from local storage, each member from its own key.
 import { AppState } from './app-state.js';
-import { MEMBERS, PRESET_MEMBERS, STORAGE_KEYS, THEME_KEY } from './keys.js';
+import { MEMBERS, PRESET_MEMBERS, STORAGE_KEYS, SYNC_KEY, THEME_KEY } from './keys.js';
 import { repairRecords } from './repair.js';
 import { loadStored } from './storage.js';
 
@@ -26,4 +26,9 @@ export function hasStoredPlan() {
 // The stored theme id, or null when none was chosen.
 export function storedThemeId() {
   return loadStored(THEME_KEY, null);
+}
+
+// This device's sync settings, or null while it is in no space.
+export function storedSyncSettings() {
+  return loadStored(SYNC_KEY, null);
 }

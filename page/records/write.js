@@ -3,7 +3,7 @@
 // entry back and no view has to know where a member lives.
 import { AppState } from './app-state.js';
 import { ensureDraft, getDraft } from './draft.js';
-import { DRAFT_MEMBERS, STORAGE_HINT_KEY, STORAGE_KEYS, THEME_KEY } from './keys.js';
+import { DRAFT_MEMBERS, STORAGE_HINT_KEY, STORAGE_KEYS, SYNC_KEY, THEME_KEY } from './keys.js';
 import { putBackStoredText, readStoredText, storedLength, trySaveStored, writeStored } from './storage.js';
 import { noteWrite } from './write-outcome.js';
 
@@ -134,4 +134,14 @@ export function storeTheme(id) {
 // Nor is the storage hint's "seen" mark: a refused write only means the hint may show once more.
 export function storeStorageHintSeen() {
   trySaveStored(STORAGE_HINT_KEY, true);
+}
+
+// This device's sync settings and merged state: no record, kept per device and never exported.
+// Returns false when storage refused it.
+export function storeSyncSettings(value) {
+  if (value === null) {
+    putBackStoredText(SYNC_KEY, null);
+    return true;
+  }
+  return trySaveStored(SYNC_KEY, value);
 }

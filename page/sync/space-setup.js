@@ -30,8 +30,8 @@ export async function createSpace({ transport, passphrase, repeat, deviceName, r
   const derived = await keys.derive(passphrase, kdf);
   const key = keys.keyOf(derived);
   const text = manifestText({ spaceId, kdf, check: await keyCheck(key, spaceId) });
-  await transport.writeOwn(MANIFEST_NAME, new TextEncoder().encode(text));
   await keys.store(spaceId, derived);
+  await transport.writeOwn(MANIFEST_NAME, new TextEncoder().encode(text));
   const doc = openReplica();
   const values = records.values(SYNCED_MEMBERS);
   doc.transact(() => {

@@ -9,18 +9,33 @@ import { alignRows, canonical } from './align.js';
 
 // A row of a list that is no object (only a file from outside holds one) is kept whole under this key.
 const WHOLE = '\u0000';
-const ROWS = new Set(['rows', 'entries']);
 
+// A list of rows is a map of row id → row (a map of fields) and the order of the ids, so a row
+// moved on one device and edited on another keeps both. The log is a list of its entries.
 export function partOf(doc, member) {
   const { part, merge } = MERGE_TABLE[member];
-  return ROWS.has(merge) ? doc.getArray(part) : doc.getMap(part);
+  return merge === 'entries' ? doc.getArray(part) : doc.getMap(part);
 }
 
-// A row's identity in the document, the same on every device that holds the row.
-export function rowIdentity(row) {
-  const { id } = row._item;
-  return `${id.client}:${id.clock}`;
+const orderOf = (doc, member) => doc.getArray(`${MERGE_TABLE[member].part}o`);
+
+// The ids in the list's order: an id that two devices moved at once counts where it comes first;
+// a row whose id lost its place (never from this program) comes last, by id.
+export function rowIds(doc, member) {
+  const rows = partOf(doc, member);
+  const ids = [];
+  const placed = new Set();
+  for (const id of orderOf(doc, member).toArray()) {
+    if (rows.has(id) && !placed.has(id)) {
+      placed.add(id);
+      ids.push(id);
+    }
+  }
+  const rest = [...rows.keys()].filter((id) => !placed.has(id)).sort();
+  return ids.concat(rest);
 }
+
+const newRowId = () => Array.from(globalThis.crypto.getRandomValues(new Uint8Array(8)), (b) => b.toString(16).padStart(2, '0')).join('');
 
 const copy = (value) => (value !== null && typeof value === 'object' ? JSON.parse(JSON.stringify(value)) : value);
 
@@ -62,7 +77,7 @@ function flatChecks(taskCheck) {
 export function readMember(doc, member) {
   const { merge, fields } = MERGE_TABLE[member];
   const part = partOf(doc, member);
-  if (merge === 'rows') return part.toArray().map((row) => rowValue(row, fields));
+  if (merge === 'rows') return rowIds(doc, member).map((id) => rowValue(part.get(id), fields));
   if (merge === 'entries') return part.toArray();
   if (merge === 'per-key') return Object.fromEntries([...part.entries()].sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0)));
   if (merge === 'fields') return part.size === 0 ? null : orderedFields([...part.entries()], []);
@@ -110,30 +125,76 @@ function newRow(value) {
   return row;
 }
 
-// Applies a list's change as edits in place, deletions and additions. `touched` collects the
-// identities of the rows edited.
-function writeRows(part, member, rows, touched) {
-  const { merge, identity, fields } = MERGE_TABLE[member];
-  const current = part.toArray();
-  const beforeValues = merge === 'rows' ? current.map((row) => rowValue(row, fields)) : current;
+// How alike an old row and a new one are: the number of fields they share. Rows with an identity
+// of their own (a task's id) are alike only with the same identity.
+function likeness(a, b, identity) {
+  if (!isRecord(a) || !isRecord(b)) return 0;
+  if (identity && a[identity] !== b[identity]) return 0;
+  let same = identity ? 1 : 0;
+  for (const key of Object.keys(b)) if (Object.hasOwn(a, key) && canonical(a[key]) === canonical(b[key])) same += 1;
+  return same;
+}
+
+// Applies a list's change as edits in place, moves, deletions and additions. `touched` collects
+// the ids of the rows edited.
+function writeRows(doc, member, rows, touched) {
+  const { identity, fields } = MERGE_TABLE[member];
+  const part = partOf(doc, member);
+  const ids = rowIds(doc, member);
+  const beforeValues = ids.map((id) => rowValue(part.get(id), fields));
   const before = beforeValues.map(canonical);
   const after = rows.map(canonical);
-  const sameIdentity = (i, j) =>
-    !identity || !isRecord(beforeValues[i]) || !isRecord(rows[j]) || beforeValues[i][identity] === rows[j][identity];
-  const { edits, deletes, inserts } = alignRows(before, after, merge === 'rows' ? sameIdentity : () => false);
+  const { keeps, edits, deletes, inserts } = alignRows(before, after, (i, j) => likeness(beforeValues[i], rows[j], identity));
+  const target = new Array(rows.length);
+  for (const [i, j] of keeps) target[j] = ids[i];
   for (const [i, j] of edits) {
-    setFields(current[i], rows[j]);
-    touched?.add(rowIdentity(current[i]));
+    setFields(part.get(ids[i]), rows[j]);
+    touched?.add(ids[i]);
+    target[j] = ids[i];
   }
-  for (let k = deletes.length - 1; k >= 0; k -= 1) part.delete(deletes[k], 1);
-  // Consecutive additions go in together, one run of content.
+  // A row deleted in one place and added, the same, in another was moved.
+  const moved = new Map();
+  for (const i of deletes) {
+    const list = moved.get(before[i]);
+    if (list) list.push(i);
+    else moved.set(before[i], [i]);
+  }
+  const gone = new Set(deletes);
+  for (const j of inserts) {
+    const i = moved.get(after[j])?.shift();
+    if (i !== undefined) {
+      gone.delete(i);
+      target[j] = ids[i];
+    } else {
+      target[j] = newRowId();
+      part.set(target[j], newRow(rows[j]));
+    }
+  }
+  for (const i of gone) part.delete(ids[i]);
+  writeOrder(orderOf(doc, member), target);
+}
+
+function writeOrder(order, target) {
+  const { deletes, inserts } = alignRows(order.toArray(), target);
+  for (let k = deletes.length - 1; k >= 0; k -= 1) order.delete(deletes[k], 1);
+  insertRuns(order, inserts, (j) => target[j]);
+}
+
+// Consecutive additions go in together, one run of content.
+function insertRuns(list, inserts, valueAt) {
   for (let k = 0; k < inserts.length; ) {
     let end = k + 1;
     while (end < inserts.length && inserts[end] === inserts[end - 1] + 1) end += 1;
-    const values = inserts.slice(k, end).map((j) => (merge === 'rows' ? newRow(rows[j]) : copy(rows[j])));
-    part.insert(inserts[k], values);
+    list.insert(inserts[k], inserts.slice(k, end).map(valueAt));
     k = end;
   }
+}
+
+function writeEntries(part, entries) {
+  const before = part.toArray().map(canonical);
+  const { deletes, inserts } = alignRows(before, entries.map(canonical));
+  for (let k = deletes.length - 1; k >= 0; k -= 1) part.delete(deletes[k], 1);
+  insertRuns(part, inserts, (j) => copy(entries[j]));
 }
 
 function writeMap(part, entries) {
@@ -149,7 +210,8 @@ function writeMap(part, entries) {
 export function writeMember(doc, member, value, touched = null) {
   const { merge } = MERGE_TABLE[member];
   const part = partOf(doc, member);
-  if (merge === 'rows' || merge === 'entries') writeRows(part, member, Array.isArray(value) ? value : [], touched);
+  if (merge === 'rows') writeRows(doc, member, Array.isArray(value) ? value : [], touched);
+  else if (merge === 'entries') writeEntries(part, Array.isArray(value) ? value : []);
   else if (merge === 'per-day-and-task') writeMap(part, flatChecks(value));
   else writeMap(part, new Map(isRecord(value) ? Object.entries(value) : []));
 }
@@ -180,25 +242,30 @@ export function mergeMemberIn(doc, member, value) {
   }
 }
 
-// The identities of every row the lists now hold.
+// The ids of every row the lists now hold.
 export function liveRows(doc) {
   const live = new Set();
   for (const member of SYNCED_MEMBERS) {
-    if (MERGE_TABLE[member].merge !== 'rows') continue;
-    for (const row of partOf(doc, member).toArray()) live.add(rowIdentity(row));
+    if (MERGE_TABLE[member].merge === 'rows') for (const id of partOf(doc, member).keys()) live.add(id);
   }
   return live;
 }
 
 // The members whose parts a transaction changed.
 export function changedMembers(doc, transaction) {
-  return SYNCED_MEMBERS.filter((member) => transaction.changedParentTypes.has(partOf(doc, member)) || transaction.changed.has(partOf(doc, member)));
+  const touches = (type) => transaction.changedParentTypes.has(type) || transaction.changed.has(type);
+  return SYNCED_MEMBERS.filter(
+    (member) => touches(partOf(doc, member)) || (MERGE_TABLE[member].merge === 'rows' && touches(orderOf(doc, member))),
+  );
 }
 
 // Every part named before any state arrives: a part the library meets first in an update has no
 // kind yet, and naming it later gives another object than the one its changes were told on.
 export function defineParts(doc) {
-  for (const member of SYNCED_MEMBERS) partOf(doc, member);
+  for (const member of SYNCED_MEMBERS) {
+    partOf(doc, member);
+    if (MERGE_TABLE[member].merge === 'rows') orderOf(doc, member);
+  }
   doc.getMap('d');
   return doc;
 }

@@ -3,7 +3,7 @@
 // file is written again when its state moved on. A file that cannot be read or fails its check is
 // never merged and is named; a file that is gone removes nothing.
 import { MERGE_TABLE, SYNCED_MEMBERS } from '../records/merge-table.js';
-import { changedMembers, liveRows, partOf, readMember, rowIdentity, sameMember, writeMember } from './doc-parts.js';
+import { changedMembers, liveRows, readMember, rowIds, sameMember, writeMember } from './doc-parts.js';
 import { deviceNames, forkReplica, mergeInto, replicaState, stateVectorText } from './replica.js';
 import { openDeviceFile, sealDeviceFile } from './space-crypto.js';
 import { MANIFEST_NAME, deviceFileName, deviceIdOfName } from './space-names.js';
@@ -13,7 +13,7 @@ import { needsBackup, removedEntries, removedRows } from './removal-rules.js';
 
 export const BEFORE_SYNC = 'before-sync';
 
-const rowsOf = (doc, member) => new Set(partOf(doc, member).toArray().map(rowIdentity));
+const rowsOf = (doc, member) => new Set(rowIds(doc, member));
 
 export class SyncSession {
   // space: { spaceId, manifestText }; records: { values(members), revision(member), apply(values,

@@ -77,3 +77,53 @@ export function memoryKeys() {
 
 // The plain value of a device's synced records, for comparing devices.
 export const syncedView = (records) => JSON.parse(JSON.stringify(records.values()));
+
+// Devices already in one space, each with its own folder (a sync program carries files between
+// folders), the same records and a document of their own; no passphrase is derived.
+export async function devicesInSpace(count, raw = {}) {
+  const { SyncSession } = await import('../../../page/sync/sync-session.js');
+  const { openReplica, replicaState } = await import('../../../page/sync/replica.js');
+  const { writeMember } = await import('../../../page/sync/doc-parts.js');
+  const { keyCheck } = await import('../../../page/sync/space-crypto.js');
+  const { manifestText } = await import('../../../page/sync/space-manifest.js');
+  const { randomHexId } = await import('../../../page/sync/space-names.js');
+  const key = await keyFromRaw(globalThis.crypto.getRandomValues(new Uint8Array(32)));
+  const spaceId = randomHexId();
+  const kdf = { iterations: 600000, salt: new Uint8Array(16) };
+  const space = { spaceId, manifestText: manifestText({ spaceId, kdf, check: await keyCheck(key, spaceId) }) };
+  const first = memoryRecords(raw);
+  const start = openReplica();
+  start.transact(() => {
+    for (const member of SYNCED_MEMBERS) writeMember(start, member, first.state[member]);
+  });
+  const state = replicaState(start);
+  return Array.from({ length: count }, (_, index) => {
+    const records = memoryRecords(raw);
+    const folder = memoryFolder();
+    const backups = [];
+    const session = new SyncSession({
+      space,
+      deviceId: randomHexId(),
+      deviceName: `设备${index + 1}`,
+      key,
+      transport: folder,
+      records,
+      doc: openReplica(state),
+      keep: () => {},
+      backup: async (reason) => {
+        backups.push({ reason, records: syncedView(records) });
+        return true;
+      },
+      now: () => 1798761600000 + index,
+    });
+    return { records, folder, session, backups, key, space };
+  });
+}
+
+// What a sync program does: the files of `from`'s folder that `to`'s lacks or holds older, copied.
+export function carry(from, to) {
+  for (const [name, file] of from.folder.files) {
+    const held = to.folder.files.get(name);
+    if (!held || held.mtimeMs < file.mtimeMs) to.folder.files.set(name, { bytes: file.bytes.slice(), mtimeMs: file.mtimeMs });
+  }
+}

@@ -192,17 +192,18 @@ export class SyncSession {
     this.doc = fork;
   }
 
+  // Written when the state moved on since the last write, or when the file in the folder is not
+  // the one this device wrote (gone, rolled back, replaced): only this device writes it.
   async writeOwn(entries) {
     const own = entries.find((entry) => entry.name === this.ownName);
     const vector = stateVectorText(this.doc);
-    const intact = own && this.written && own.size === this.written.size && (this.written.mtimeMs ?? own.mtimeMs) === own.mtimeMs;
-    if (intact && this.written.vector === vector) {
-      this.written.mtimeMs = own.mtimeMs;
-      return;
-    }
+    const intact = own && this.written && own.size === this.written.size && own.mtimeMs === this.written.mtimeMs;
+    if (intact && this.written.vector === vector) return;
     const file = await sealDeviceFile(this.key, this.space.spaceId, this.deviceId, replicaState(this.doc));
     await this.transport.writeOwn(this.ownName, file);
-    this.written = { size: file.length, vector, mtimeMs: null, atMs: this.now() };
+    // The time the folder gives the file is known only from a listing.
+    const listed = (await this.transport.list()).find((entry) => entry.name === this.ownName);
+    this.written = { size: file.length, vector, mtimeMs: listed?.mtimeMs ?? null, atMs: this.now() };
   }
 
   deviceList(entries) {

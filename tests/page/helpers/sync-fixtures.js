@@ -31,7 +31,7 @@ export function memoryFolder() {
   return folder;
 }
 
-// A device's records: the members as repaired from storage, a revision per member, and an
+// A device's records (raw: member → stored value): the members as repaired from storage, a revision per member, and an
 // all-or-nothing apply that a test can make refuse.
 export function memoryRecords(raw = {}) {
   const state = repairRecords(raw);
@@ -125,5 +125,16 @@ export function carry(from, to) {
   for (const [name, file] of from.folder.files) {
     const held = to.folder.files.get(name);
     if (!held || held.mtimeMs < file.mtimeMs) to.folder.files.set(name, { bytes: file.bytes.slice(), mtimeMs: file.mtimeMs });
+  }
+}
+
+// The devices sync and a sync program carries every file everywhere, until all have met twice.
+export async function meet(...devices) {
+  for (let round = 0; round < 2; round += 1) {
+    for (const one of devices) {
+      const status = await one.session.sync();
+      if (status.fatal) throw new Error(`sync failed: ${status.fatal.code}`);
+      for (const other of devices) if (other !== one) carry(one, other);
+    }
   }
 }

@@ -23,7 +23,10 @@ function each(call) {
   }
 }
 
+// While a change is still to be announced, nothing was drawn since it: what the page shows then
+// is older than the records, and was put into them before that change already.
 export function beforeExternalChange() {
+  if (announced) return;
   each((hook) => hook.before?.());
 }
 

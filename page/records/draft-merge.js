@@ -114,12 +114,17 @@ export function matchEntries(member, base, theirs) {
   return match;
 }
 
-// Puts each extra right after the entry of the key `after` (at the start for none); extras given
-// in their own order, each after the one before it, keep that order.
+// Puts each extra right after the entry of the key `after` (at the start for none), or right
+// before the entry of the key `before` (at the end for none); extras given in their own order keep it.
 function placeExtras(result, extras) {
-  for (const { after, ...extra } of extras) {
-    const at = after === null ? -1 : result.findIndex((entry) => entry.key === after);
-    result.splice(at + 1, 0, extra);
+  for (const { after, before, ...extra } of extras) {
+    if (before !== undefined) {
+      const at = before === null ? -1 : result.findIndex((entry) => entry.key === before);
+      result.splice(at < 0 ? result.length : at, 0, extra);
+    } else {
+      const at = after === null ? -1 : result.findIndex((entry) => entry.key === after);
+      result.splice(at + 1, 0, extra);
+    }
   }
   return result.map(({ value, theirs }) => ({ value, theirs }));
 }
@@ -143,9 +148,9 @@ export function mergeList(member, base, mine, theirs, originOf) {
   const changedByMe = (i) => !sameEntry(base[i], mine[mineOf.get(i)]);
   const result = [];
   const extras = [];
-  let after = null;
 
   if (!reordered) {
+    let after = null;
     // Their order, with the user's deletions and field edits; the user's new rows, and rows the
     // user changed that theirs removed, after the row they follow in the draft.
     theirs.forEach((entry, t) => {
@@ -167,22 +172,24 @@ export function mergeList(member, base, mine, theirs, originOf) {
     return placeExtras(result, extras);
   }
 
-  // The user reordered: the draft's order, with theirs' field edits; theirs' new rows after the
-  // row they follow in theirs.
+  // The user reordered: the draft's order, with theirs' field edits; theirs' new rows before the
+  // row they come before in theirs (at the end when none), as the user's order places that row.
   mine.forEach((entry, m) => {
     const i = origins[m];
     const t = i >= 0 ? theirsOf[i] : -1;
     if (t >= 0) result.push({ value: mergeRecord(base[i], entry, theirs[t]), theirs: t, key: `t${t}` });
     else if (i < 0 || changedByMe(i)) result.push({ value: structuredClone(entry), theirs: -1, key: `m${m}` });
   });
-  theirs.forEach((entry, t) => {
+  let before = null;
+  for (let t = theirs.length - 1; t >= 0; t -= 1) {
     const i = baseOfTheirs[t];
     if (i < 0) {
-      extras.push({ value: structuredClone(entry), theirs: t, key: `t${t}`, after });
-      after = `t${t}`;
-    } else if (mineOf.has(i)) after = `t${t}`;
-  });
-  return placeExtras(result, extras);
+      extras.unshift({ value: structuredClone(theirs[t]), theirs: t, key: `t${t}`, before });
+      before = `t${t}`;
+    } else if (mineOf.has(i)) before = `t${t}`;
+  }
+  // Placed from the last: each goes before the one placed after it.
+  return placeExtras(result, extras.reverse());
 }
 
 // Any member that is no list on one of the sides (odd stored data): the user's value when they

@@ -6,6 +6,7 @@ import { wireNavigation } from './shell/views.js';
 import { wireModalFocus } from './shell/modal-focus.js';
 import { toastUnsavedChanges } from './shell/unsaved-toast.js';
 import { paceLargeWrites } from './shell/large-writes.js';
+import { followOtherTabs } from './shell/follow-other-tabs.js';
 import { registerViews } from './register-views.js';
 import { applyTextTable } from './shell/text-apply.js';
 import { tickClock } from './header/date-badge.js';
@@ -51,6 +52,8 @@ registerViews();
 //    frame that shows their change.
 loadRecords();
 paceLargeWrites();
+// Writes of another tab of the page reach the records, and what is shown, at once.
+followOtherTabs();
 
 // 3. Focus timer state.
 initTimer();

@@ -2,12 +2,13 @@
 import { AppState } from './app-state.js';
 import { MEMBERS, PRESET_MEMBERS, STORAGE_KEYS, SYNC_KEY, THEME_KEY } from './keys.js';
 import { repairRecords } from './repair.js';
-import { loadStored } from './storage.js';
+import { loadStored, takeStored } from './storage.js';
 
-// Each member's parsed stored value; absent or unreadable keys are left undefined.
+// Each member's parsed stored value; absent or unreadable keys are left undefined. The texts read
+// are the ones the records now hold: a later other text was written by another tab.
 export function readStoredRecords() {
   const raw = {};
-  for (const member of MEMBERS) raw[member] = loadStored(STORAGE_KEYS[member], undefined);
+  for (const member of MEMBERS) raw[member] = takeStored(STORAGE_KEYS[member], undefined);
   return raw;
 }
 

@@ -3,18 +3,14 @@
 // without one. Changes from other devices reach the records through their one writer, as one
 // change, and redraw what is shown. One listener per concern on the document.
 import { AppState } from '../records/app-state.js';
-import { getDraft } from '../records/draft.js';
 import { STORAGE_KEYS } from '../records/keys.js';
 import { SYNCED_MEMBERS } from '../records/merge-table.js';
-import { applyOutsideChange } from '../records/outside-change.js';
-import { revisionOf } from '../records/write.js';
+import { applyExternalChange } from '../records/external-change.js';
+import { flushWrites, revisionOf } from '../records/write.js';
 import { onWritten } from '../records/write-outcome.js';
 import { elapsedMs, nowMs } from '../foundation/clock.js';
-import { redrawAll, shownTabId } from '../shell/views.js';
-import { collectSettingsRows } from '../settings/collect-rows.js';
 import { backupService } from '../data/backup-service.js';
 import { exportText } from '../data/export-file.js';
-import { rebaseDraft } from './draft-rebase.js';
 import { editionSync } from './edition-sync.js';
 import { openReplica, replicaState } from './replica.js';
 import { createSpace, joinSpace } from './space-setup.js';
@@ -35,21 +31,22 @@ const timers = {
 
 let applying = false;
 
-// The records as the sync session sees them; a change from another device goes in through the
-// records' writer, after the settings page's typed values went into its draft.
-function pageRecords(doc) {
+// The records as the sync session sees them; a change from another device goes in the one way
+// every change from elsewhere goes (the settings draft keeps its edits, the shown view redraws).
+function pageRecords() {
   return {
     values: (members) => Object.fromEntries(members.map((member) => [member, AppState[member]])),
     revision: (member) => revisionOf(member),
     apply(values, members) {
-      if (getDraft() && shownTabId() === 'settings') collectSettingsRows(doc);
+      // A put-off write is stored first: the merged values already hold its change, which must not
+      // be made a second time on them.
+      flushWrites();
       applying = true;
       try {
-        applyOutsideChange(values, members, { rebase: rebaseDraft });
+        applyExternalChange(Object.fromEntries(members.map((member) => [member, values[member]])));
       } finally {
         applying = false;
       }
-      redrawAll();
     },
   };
 }
@@ -69,7 +66,7 @@ export function wireSync(doc = document, services = editionSync()) {
   const card = doc.getElementById('syncCard');
   if (!card) return null;
   const { transport, keys } = services;
-  const records = pageRecords(doc);
+  const records = pageRecords();
   const state = { edition: transport ? 'folder' : 'web', joined: false, mode: 'create', folder: '', deviceName: '' };
   let settings = null;
   let session = null;

@@ -46,7 +46,7 @@ const HOST_CODES = new Set(['folder-missing', 'not-writable', 'disk-full', 'bad-
 export function asProblem(error, file = null) {
   if (error instanceof SyncProblem) return error;
   const text = String(error?.message ?? error);
-  const match = /^[^:]*:\s*([a-z-]+)\s*:/.exec(text);
+  const match = /^\S+?:\s+([a-z-]+):/.exec(text);
   const code = match && HOST_CODES.has(match[1]) ? match[1] : 'io';
   return new SyncProblem(code, file);
 }

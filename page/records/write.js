@@ -9,7 +9,7 @@
 import { AppState } from './app-state.js';
 import { announceExternalChange, beforeExternalChange } from './change-hooks.js';
 import { changeDraft, draftStored, ensureDraft, rebaseDraft } from './draft.js';
-import { DRAFT_MEMBERS, MEMBERS, STORAGE_HINT_KEY, STORAGE_KEYS, SYNC_KEY, THEME_KEY } from './keys.js';
+import { DRAFT_MEMBERS, MEMBERS, STORAGE_HINT_KEY, STORAGE_KEYS, SYNC_KEY, SYNC_LOG_KEY, THEME_KEY } from './keys.js';
 import { MEMBER_TABLE } from './members.js';
 import { putBackStoredText, readStoredText, storedChange, storedLength, trySaveStored, writeStored } from './storage.js';
 import { noteWrite } from './write-outcome.js';
@@ -222,7 +222,12 @@ export function storeStorageHintSeen() {
 export function storeSyncSettings(value) {
   if (value === null) {
     putBackStoredText(SYNC_KEY, null);
+    putBackStoredText(SYNC_LOG_KEY, null);
     return true;
   }
   return trySaveStored(SYNC_KEY, value);
+}
+
+export function storeSyncLog(value) {
+  return trySaveStored(SYNC_LOG_KEY, value);
 }

@@ -73,6 +73,84 @@ function flatChecks(taskCheck) {
   return flat;
 }
 
+// The check-ins part by day (day → task → value), built once per document and then kept up to
+// date from the part's own change events, so comparing years of check-ins with the records takes
+// no text per tick.
+const dayIndexes = new WeakMap();
+
+function dayIndex(part) {
+  let index = dayIndexes.get(part);
+  if (index) return index;
+  index = new Map();
+  const put = (key) => {
+    const [day, task] = splitCheckKey(key);
+    if (part.has(key)) {
+      if (!index.has(day)) index.set(day, new Map());
+      index.get(day).set(task, part.get(key));
+    } else if (index.has(day)) {
+      index.get(day).delete(task);
+      if (index.get(day).size === 0) index.delete(day);
+    }
+  };
+  for (const key of part.keys()) put(key);
+  part.observe((event) => {
+    for (const key of event.keysChanged) put(key);
+  });
+  dayIndexes.set(part, index);
+  return index;
+}
+
+// Ticks of the records (day → task → value) and of the document agree, days without ticks aside.
+function sameChecks(records, index) {
+  const days = isRecord(records) ? records : {};
+  let count = 0;
+  for (const [day, tasks] of Object.entries(days)) {
+    if (!isRecord(tasks)) continue;
+    const held = index.get(day);
+    let size = 0;
+    for (const [task, value] of Object.entries(tasks)) {
+      if (value === undefined) continue;
+      size += 1;
+      if (!held || !held.has(task) || !sameValue(held.get(task), value)) return false;
+    }
+    if (size !== (held?.size ?? 0)) return false;
+    if (size > 0) count += 1;
+  }
+  return count === index.size;
+}
+
+function indexOf(value) {
+  const index = new Map();
+  if (!isRecord(value)) return index;
+  for (const [day, tasks] of Object.entries(value)) {
+    if (!isRecord(tasks)) continue;
+    const held = new Map(Object.entries(tasks).filter(([, tick]) => tick !== undefined));
+    if (held.size > 0) index.set(day, held);
+  }
+  return index;
+}
+
+function writeChecks(part, value) {
+  const index = dayIndex(part);
+  const days = isRecord(value) ? value : {};
+  const sets = [];
+  const deletes = [];
+  for (const [day, tasks] of Object.entries(days)) {
+    if (!isRecord(tasks)) continue;
+    const held = index.get(day);
+    for (const [task, tick] of Object.entries(tasks)) {
+      if (tick !== undefined && (!held || !held.has(task) || !sameValue(held.get(task), tick))) sets.push([checkKey(day, task), tick]);
+    }
+    if (held) for (const task of held.keys()) if (!Object.hasOwn(tasks, task) || tasks[task] === undefined) deletes.push(checkKey(day, task));
+  }
+  for (const [day, held] of index) {
+    if (isRecord(days[day])) continue;
+    for (const task of held.keys()) deletes.push(checkKey(day, task));
+  }
+  for (const [key, tick] of sets) part.set(key, copy(tick));
+  for (const key of deletes) part.delete(key);
+}
+
 // The member as the records hold it, read out of the document.
 export function readMember(doc, member) {
   const { merge, fields } = MERGE_TABLE[member];
@@ -90,17 +168,60 @@ export function readMember(doc, member) {
   return Object.fromEntries([...days].sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0)));
 }
 
+// The member after a change of the document that touched only `keys` of a map part: the records'
+// value `current` with just those keys taken from the document (a large map is not read whole for
+// a tick). Lists and the profile are read whole.
+export function patchMember(doc, member, current, keys) {
+  const { merge } = MERGE_TABLE[member];
+  if ((merge !== 'per-key' && merge !== 'per-day-and-task') || !keys || !isRecord(current)) return readMember(doc, member);
+  const part = partOf(doc, member);
+  const next = { ...current };
+  for (const key of keys) {
+    if (merge === 'per-key') {
+      if (part.has(key)) next[key] = part.get(key);
+      else delete next[key];
+      continue;
+    }
+    const [day, task] = splitCheckKey(key);
+    const tasks = isRecord(next[day]) ? { ...next[day] } : {};
+    if (part.has(key)) tasks[task] = part.get(key);
+    else delete tasks[task];
+    if (Object.keys(tasks).length > 0) next[day] = tasks;
+    else delete next[day];
+  }
+  return next;
+}
+
 export function readRecords(doc, members = SYNCED_MEMBERS) {
   return Object.fromEntries(members.map((member) => [member, readMember(doc, member)]));
+}
+
+// Equal values: primitives at once, objects by their canonical text.
+const sameValue = (a, b) =>
+  a === b || (a !== null && b !== null && typeof a === 'object' && typeof b === 'object' && canonical(a) === canonical(b));
+
+function sameEntries(a, b) {
+  if (a.size !== b.size) return false;
+  for (const [key, value] of a) if (!b.has(key) || !sameValue(value, b.get(key))) return false;
+  return true;
 }
 
 // Whether the records' member already holds what the document holds (an absent profile and an
 // empty one, or a day without ticks and no day, are the same).
 export function sameMember(member, a, b) {
   const { merge } = MERGE_TABLE[member];
-  if (merge === 'fields') return canonical(isRecord(a) ? a : {}) === canonical(isRecord(b) ? b : {});
-  if (merge === 'per-day-and-task') return canonical(Object.fromEntries(flatChecks(a))) === canonical(Object.fromEntries(flatChecks(b)));
+  if (merge === 'per-day-and-task') return sameChecks(a, indexOf(b));
+  if (merge === 'fields' || merge === 'per-key') {
+    return sameEntries(new Map(isRecord(a) ? Object.entries(a) : []), new Map(isRecord(b) ? Object.entries(b) : []));
+  }
   return canonical(a) === canonical(b);
+}
+
+// Whether the records' member already holds what the document holds, without reading years of
+// check-ins out of it.
+export function heldByDoc(doc, member, value) {
+  if (MERGE_TABLE[member].merge === 'per-day-and-task') return sameChecks(value, dayIndex(partOf(doc, member)));
+  return sameMember(member, value, readMember(doc, member));
 }
 
 function setFields(row, value) {
@@ -112,7 +233,7 @@ function setFields(row, value) {
   if (row.has(WHOLE)) row.delete(WHOLE);
   for (const [key, field] of Object.entries(value)) {
     if (field === undefined) continue;
-    if (!row.has(key) || canonical(row.get(key)) !== canonical(field)) row.set(key, copy(field));
+    if (!row.has(key) || !sameValue(row.get(key), field)) row.set(key, copy(field));
   }
   for (const key of [...row.keys()]) if (key !== WHOLE && !Object.hasOwn(value, key)) row.delete(key);
 }
@@ -200,7 +321,7 @@ function writeEntries(part, entries) {
 function writeMap(part, entries) {
   for (const [key, value] of entries) {
     if (value === undefined) continue;
-    if (!part.has(key) || canonical(part.get(key)) !== canonical(value)) part.set(key, copy(value));
+    if (!part.has(key) || !sameValue(part.get(key), value)) part.set(key, copy(value));
   }
   for (const key of [...part.keys()]) if (!entries.has(key)) part.delete(key);
 }
@@ -212,7 +333,7 @@ export function writeMember(doc, member, value, touched = null) {
   const part = partOf(doc, member);
   if (merge === 'rows') writeRows(doc, member, Array.isArray(value) ? value : [], touched);
   else if (merge === 'entries') writeEntries(part, Array.isArray(value) ? value : []);
-  else if (merge === 'per-day-and-task') writeMap(part, flatChecks(value));
+  else if (merge === 'per-day-and-task') writeChecks(part, value);
   else writeMap(part, new Map(isRecord(value) ? Object.entries(value) : []));
 }
 
@@ -238,7 +359,7 @@ export function mergeMemberIn(doc, member, value) {
   const entries = merge === 'per-day-and-task' ? flatChecks(value) : new Map(isRecord(value) ? Object.entries(value) : []);
   for (const [key, entry] of entries) {
     if (entry === undefined) continue;
-    if (!part.has(key) || canonical(part.get(key)) !== canonical(entry)) part.set(key, copy(entry));
+    if (!part.has(key) || !sameValue(part.get(key), entry)) part.set(key, copy(entry));
   }
 }
 
@@ -251,12 +372,18 @@ export function liveRows(doc) {
   return live;
 }
 
-// The members whose parts a transaction changed.
-export function changedMembers(doc, transaction) {
+// Notes in `into` (member → the keys of its map changed, or null for a change to read whole) what
+// a transaction changed.
+export function noteChanges(doc, transaction, into) {
   const touches = (type) => transaction.changedParentTypes.has(type) || transaction.changed.has(type);
-  return SYNCED_MEMBERS.filter(
-    (member) => touches(partOf(doc, member)) || (MERGE_TABLE[member].merge === 'rows' && touches(orderOf(doc, member))),
-  );
+  for (const member of SYNCED_MEMBERS) {
+    const part = partOf(doc, member);
+    const { merge } = MERGE_TABLE[member];
+    if (!(touches(part) || (merge === 'rows' && touches(orderOf(doc, member))))) continue;
+    const keys = merge === 'per-key' || merge === 'per-day-and-task' ? transaction.changed.get(part) : null;
+    if (!keys || into.get(member) === null) into.set(member, null);
+    else into.set(member, new Set([...(into.get(member) ?? []), ...keys]));
+  }
 }
 
 // Every part named before any state arrives: a part the library meets first in an update has no

@@ -3,28 +3,32 @@
 // file is written again when its state moved on. A file that cannot be read or fails its check is
 // never merged and is named; a file that is gone removes nothing.
 import { MERGE_TABLE, SYNCED_MEMBERS } from '../records/merge-table.js';
-import { changedMembers, liveRows, readMember, rowIds, sameMember, writeMember } from './doc-parts.js';
-import { deviceNames, forkReplica, mergeInto, replicaState, stateVectorText } from './replica.js';
+import { heldByDoc, liveRows, noteChanges, patchMember, rowIds, writeMember } from './doc-parts.js';
+import { SegmentedState, deviceNames, joinSegments, mergeInto, openReplica, splitSegments, stateVectorText } from './replica.js';
 import { openDeviceFile, sealDeviceFile } from './space-crypto.js';
 import { MANIFEST_NAME, deviceFileName, deviceIdOfName } from './space-names.js';
 import { parseManifest } from './space-manifest.js';
 import { SyncProblem, asProblem } from './sync-problems.js';
 import { needsBackup, removedEntries, removedRows } from './removal-rules.js';
+import { sameBytes } from './bytes.js';
 
 export const BEFORE_SYNC = 'before-sync';
 
-const rowsOf = (doc, member) => new Set(rowIds(doc, member));
+const LISTS = SYNCED_MEMBERS.filter((member) => MERGE_TABLE[member].merge === 'rows');
 
 export class SyncSession {
   // space: { spaceId, manifestText }; records: { values(members), revision(member), apply(values,
-  // members) } (apply throws when storage refuses, and leaves the records as they were); keep(state,
-  // touched): stores the document state on the device, at once; backup(reason) resolves true once
-  // written.
-  constructor({ space, deviceId, deviceName, key, transport, records, doc, keep, backup, now, touched = [] }) {
-    Object.assign(this, { space, deviceId, deviceName, key, transport, records, doc, keep, backup, now });
+  // members) } (apply throws when storage refuses, and leaves the records as they were); kept: the
+  // state as the device keeps it ({ base, deltas }), when it is at hand; keep(kept, touched)
+  // stores it, at once; backup(reason) takes its copy of the records at once and resolves true
+  // once it is written.
+  constructor({ space, deviceId, deviceName, key, transport, records, doc, kept = null, keep, backup, now, touched = [] }) {
+    Object.assign(this, { space, deviceId, deviceName, key, transport, records, keep, backup, now });
     this.ownName = deviceFileName(deviceId);
+    this.use(doc, kept);
     this.pushed = new Map();
     this.seen = new Map();
+    this.applied = new Map();
     this.problems = new Map();
     this.touched = new Set(touched);
     this.written = null;
@@ -33,25 +37,30 @@ export class SyncSession {
     this.running = null;
   }
 
+  use(doc, kept) {
+    this.state?.stop();
+    this.doc = doc;
+    this.state = new SegmentedState(doc, kept?.base, kept?.deltas);
+    this.keptVector = kept ? stateVectorText(doc) : null;
+    this.keptSegments = [this.state.base, ...this.state.deltas];
+  }
+
   // The records' changes since they last went in, as edits of the document. All members are
   // compared at the first push of a session, then only those written since.
   pushLocal() {
     const members = SYNCED_MEMBERS.filter((member) => this.pushed.get(member) !== this.records.revision(member));
-    if (members.length === 0) return false;
+    if (members.length === 0) return;
     const values = this.records.values(members);
-    let changed = false;
     this.doc.transact(() => {
       for (const member of members) {
-        if (this.pushed.has(member) || !sameMember(member, values[member], readMember(this.doc, member))) {
+        if (this.pushed.has(member) || !heldByDoc(this.doc, member, values[member])) {
           writeMember(this.doc, member, values[member], this.touched);
-          changed = true;
         }
         this.pushed.set(member, this.records.revision(member));
       }
       const names = deviceNames(this.doc);
       if (names.get(this.deviceId) !== this.deviceName) names.set(this.deviceId, this.deviceName);
     }, 'local');
-    return changed;
   }
 
   // One sync; concurrent calls share the run in progress. Resolves with the status; never rejects.
@@ -70,7 +79,7 @@ export class SyncSession {
       await this.checkManifest(entries);
       const updates = await this.readOthers(entries, onProgress);
       if (updates.length > 0) await this.mergeUpdates(updates, onProgress);
-      this.keep(replicaState(this.doc), [...this.touched]);
+      this.keepState();
       await this.writeOwn(entries);
       this.devices = this.deviceList(entries);
       this.lastSyncMs = this.now();
@@ -89,6 +98,16 @@ export class SyncSession {
     };
   }
 
+  keepState() {
+    const vector = stateVectorText(this.doc);
+    if (vector === this.keptVector) return;
+    const segments = this.state.segments();
+    const [base, ...deltas] = segments;
+    this.keep({ base, deltas }, [...this.touched]);
+    this.keptVector = vector;
+    this.keptSegments = segments;
+  }
+
   async checkManifest(entries) {
     const manifest = entries.find((entry) => entry.name === MANIFEST_NAME);
     if (!manifest) {
@@ -104,12 +123,14 @@ export class SyncSession {
     this.seen.set(MANIFEST_NAME, mark);
   }
 
-  // Every other device's file that changed since it was last read, opened; a file that fails is
-  // named and left out. A file gone from the folder is forgotten, and removes nothing.
+  // Every other device's file that changed since it was last read, opened, as the segments it
+  // holds that were not merged from it before; a file that fails is named and left out. A file
+  // gone from the folder is forgotten, and removes nothing.
   async readOthers(entries, onProgress) {
     const present = new Set(entries.map((entry) => entry.name));
-    for (const name of [...this.seen.keys()]) if (!present.has(name)) this.seen.delete(name);
-    for (const name of [...this.problems.keys()]) if (!present.has(name)) this.problems.delete(name);
+    for (const map of [this.seen, this.problems, this.applied]) {
+      for (const name of [...map.keys()]) if (!present.has(name)) map.delete(name);
+    }
     const changed = entries.filter(({ name, size, mtimeMs }) => {
       const id = deviceIdOfName(name);
       return id !== null && id !== this.deviceId && this.seen.get(name) !== `${size}/${mtimeMs}`;
@@ -119,7 +140,16 @@ export class SyncSession {
       onProgress({ step: 'read', done: index, total: changed.length });
       try {
         const file = await this.transport.read(name);
-        updates.push({ name, update: await openDeviceFile(this.key, this.space.spaceId, deviceIdOfName(name), file, name) });
+        const plain = await openDeviceFile(this.key, this.space.spaceId, deviceIdOfName(name), file, name);
+        let segments;
+        try {
+          segments = splitSegments(plain);
+        } catch {
+          throw new SyncProblem('damaged', name);
+        }
+        const before = this.applied.get(name) ?? [];
+        updates.push({ name, segments: segments.filter((segment, at) => !(before[at] && sameBytes(before[at], segment))) });
+        this.applied.set(name, segments);
         this.problems.delete(name);
       } catch (error) {
         const problem = asProblem(error, name);
@@ -129,67 +159,71 @@ export class SyncSession {
       }
       this.seen.set(name, `${size}/${mtimeMs}`);
     }
-    return updates;
+    return updates.filter((update) => update.segments.length > 0);
   }
 
-  // The other devices' states merged into a copy; the records take what changed, and only then the
-  // copy becomes this device's document. Records that cannot be stored leave everything as it was.
+  // The other devices' states merged in; the records take what changed, as one change. When the
+  // records cannot be stored, the document goes back to the state kept on the device and the
+  // files are read again at the next sync.
   async mergeUpdates(updates, onProgress) {
-    const fork = forkReplica(this.doc);
-    const changed = new Set();
-    fork.on('afterTransaction', (transaction) => {
-      for (const member of changedMembers(fork, transaction)) changed.add(member);
-    });
-    for (const [index, { name, update }] of updates.entries()) {
-      onProgress({ step: 'merge', done: index, total: updates.length });
-      try {
-        mergeInto(fork, update);
-      } catch {
-        this.problems.set(name, 'damaged');
-      }
-    }
-    const members = [...changed];
-    if (members.length > 0) {
-      const current = this.records.values(members);
-      const change = {};
-      for (const member of members) {
-        const after = readMember(fork, member);
-        if (sameMember(member, current[member], after)) continue;
-        const { merge } = MERGE_TABLE[member];
-        const removed =
-          merge === 'rows'
-            ? removedRows(rowsOf(this.doc, member), rowsOf(fork, member))
-            : merge === 'entries'
-              ? removedEntries(current[member], after)
-              : 0;
-        change[member] = { before: current[member], after, removed };
-      }
-      const live = liveRows(fork);
-      const before = liveRows(this.doc);
-      const dropped = [...this.touched].filter((id) => before.has(id) && !live.has(id));
-      const names = Object.keys(change);
-      if (names.length > 0) {
-        const revisions = names.map((member) => this.records.revision(member));
-        if (needsBackup(change, dropped.length) && !(await this.backup(BEFORE_SYNC))) {
-          throw new SyncProblem('backup-failed');
-        }
-        // The records may have changed while the backup was written: their changes go in first.
-        if (names.some((member, at) => this.records.revision(member) !== revisions[at])) {
-          fork.destroy();
-          this.pushLocal();
-          return this.mergeUpdates(updates, onProgress);
-        }
-        const values = Object.fromEntries(names.map((member) => [member, change[member].after]));
+    const changes = new Map();
+    const listener = (transaction) => noteChanges(this.doc, transaction, changes);
+    const rowsBefore = new Map(LISTS.map((member) => [member, new Set(rowIds(this.doc, member))]));
+    const liveBefore = liveRows(this.doc);
+    this.doc.on('afterTransaction', listener);
+    try {
+      for (const [index, { name, segments }] of updates.entries()) {
+        onProgress({ step: 'merge', done: index, total: updates.length });
         try {
-          this.records.apply(values, names);
+          for (const segment of segments) mergeInto(this.doc, segment);
         } catch {
-          throw new SyncProblem('storage-full');
+          this.problems.set(name, 'damaged');
+          this.applied.delete(name);
         }
-        for (const member of names) this.pushed.set(member, this.records.revision(member));
       }
-      for (const id of dropped) this.touched.delete(id);
+    } finally {
+      this.doc.off('afterTransaction', listener);
     }
-    this.doc = fork;
+    if (changes.size === 0) return;
+    const members = [...changes.keys()];
+    const current = this.records.values(members);
+    const change = {};
+    for (const member of members) {
+      if (heldByDoc(this.doc, member, current[member])) continue;
+      const after = patchMember(this.doc, member, current[member], changes.get(member));
+      const { merge } = MERGE_TABLE[member];
+      const removed =
+        merge === 'rows'
+          ? removedRows(rowsBefore.get(member), new Set(rowIds(this.doc, member)))
+          : merge === 'entries'
+            ? removedEntries(current[member], after)
+            : 0;
+      change[member] = { before: current[member], after, removed };
+    }
+    const names = Object.keys(change);
+    if (names.length === 0) return;
+    const live = liveRows(this.doc);
+    const dropped = [...this.touched].filter((id) => liveBefore.has(id) && !live.has(id));
+    // The backup takes its copy of the records now, before they change.
+    const backedUp = needsBackup(change, dropped.length) ? this.backup(BEFORE_SYNC) : null;
+    try {
+      this.records.apply(Object.fromEntries(names.map((member) => [member, change[member].after])), names);
+    } catch {
+      this.rollBack();
+      throw new SyncProblem('storage-full');
+    }
+    for (const member of names) this.pushed.set(member, this.records.revision(member));
+    for (const id of dropped) this.touched.delete(id);
+    if (backedUp && !(await backedUp)) this.problems.set(BEFORE_SYNC, 'backup-failed');
+    else this.problems.delete(BEFORE_SYNC);
+  }
+
+  rollBack() {
+    const [base, ...deltas] = this.keptSegments ?? [];
+    this.use(openReplica(base, deltas), base ? { base, deltas } : null);
+    this.pushed.clear();
+    this.applied.clear();
+    for (const name of [...this.seen.keys()]) if (name !== MANIFEST_NAME) this.seen.delete(name);
   }
 
   // Written when the state moved on since the last write, or when the file in the folder is not
@@ -199,7 +233,7 @@ export class SyncSession {
     const vector = stateVectorText(this.doc);
     const intact = own && this.written && own.size === this.written.size && own.mtimeMs === this.written.mtimeMs;
     if (intact && this.written.vector === vector) return;
-    const file = await sealDeviceFile(this.key, this.space.spaceId, this.deviceId, replicaState(this.doc));
+    const file = await sealDeviceFile(this.key, this.space.spaceId, this.deviceId, joinSegments(this.state.segments()));
     await this.transport.writeOwn(this.ownName, file);
     // The time the folder gives the file is known only from a listing.
     const listed = (await this.transport.list()).find((entry) => entry.name === this.ownName);

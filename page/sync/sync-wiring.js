@@ -12,7 +12,7 @@ import { elapsedMs, nowMs } from '../foundation/clock.js';
 import { backupService } from '../data/backup-service.js';
 import { exportText } from '../data/export-file.js';
 import { editionSync } from './edition-sync.js';
-import { openReplica, replicaState } from './replica.js';
+import { openReplica } from './replica.js';
 import { createSpace, joinSpace } from './space-setup.js';
 import { forgetSyncSettings, keepSyncSettings, loadSyncSettings } from './sync-keep.js';
 import { syncCardHtml } from './sync-card.js';
@@ -80,7 +80,7 @@ export function wireSync(doc = document, services = editionSync()) {
     card.innerHTML = html;
   };
 
-  const keep = (value, touched) => keepSyncSettings(settings, value, touched);
+  const keep = (kept, touched) => keepSyncSettings(settings, kept, touched);
 
   async function run({ shown = false } = {}) {
     if (!session) return null;
@@ -110,7 +110,8 @@ export function wireSync(doc = document, services = editionSync()) {
       key,
       transport,
       records,
-      doc: doc0 ?? openReplica(next.state),
+      doc: doc0 ?? openReplica(next.kept?.base, next.kept?.deltas),
+      kept: doc0 ? null : next.kept,
       keep,
       backup,
       now: nowMs,
@@ -145,9 +146,8 @@ export function wireSync(doc = document, services = editionSync()) {
           ? await createSpace({ transport, passphrase, repeat, deviceName, records, keys })
           : await joinSpace({ transport, passphrase, deviceName, records, keys, backup, onProgress: (progress) => ((state.progress = progress), draw()) });
       const next = { space: made.space, deviceId: made.deviceId, deviceName: made.deviceName, touched: [] };
-      settings = next;
-      keep(replicaState(made.doc), []);
       begin(next, made.key, made.doc);
+      session.keepState();
       const status = await run({ shown: true });
       if (made.problems?.length) state.status = { ...status, problems: [...status.problems, ...made.problems] };
     } catch (error) {

@@ -9,12 +9,15 @@ import { randomBytes } from 'node:crypto';
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, renameSync, rmSync, statSync, symlinkSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { promisify } from 'node:util';
+import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 import { evaluate, inPage, launchApp } from './helpers/app.mjs';
 import { launchSecondInstance } from './helpers/second-instance.mjs';
 import { waitFor } from './helpers/session.mjs';
 
 const run = promisify(execFile);
+const X_WINDOW = fileURLToPath(new URL('../../out/test/tests/e2e/tools/x-window', import.meta.url));
+const mappedWindows = async (pid) => Number((await run(X_WINDOW, [String(pid), 'mapped'])).stdout.trim());
 const DEVICE = `device-${'0123456789abcdef'.repeat(2)}.qsync`;
 const OTHER = `device-${'fedcba9876543210'.repeat(2)}.qsync`;
 const MANIFEST = 'qingribu-space.json';
@@ -96,6 +99,17 @@ describe('the sync folder in the window', () => {
       assert.match(outcome.error ?? '', new RegExp(`^plugin:sync\\|set_folder: ${code}: `), typed);
     }
     assert.deepEqual(await ok(driver(), 'plugin:sync|folder'), { path: folder }, 'a refused folder changes nothing');
+  });
+
+  test("the desktop's folder chooser opens over the window and a cancel keeps nothing", async () => {
+    const { host } = await app.processes();
+    assert.equal(await mappedWindows(host), 1);
+    const answer = invoke(driver(), 'plugin:sync|choose_folder');
+    await waitFor(async () => (await mappedWindows(host)) === 2, { what: 'the folder chooser to show' });
+    await run(X_WINDOW, [String(host), 'close-dialogs']);
+    assert.deepEqual(await answer, { value: { path: null } });
+    await waitFor(async () => (await mappedWindows(host)) === 1, { what: 'the chooser to go' });
+    assert.deepEqual(await ok(driver(), 'plugin:sync|folder'), { path: folder }, 'choosing keeps nothing');
   });
 
   test('device files and the manifest round trip as base64, written whole under their names', async () => {

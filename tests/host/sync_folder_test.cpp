@@ -4,12 +4,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -22,7 +20,9 @@
 #include <string_view>
 #include <vector>
 
+#include "small_disk.h"
 #include "temp_folder.h"
+#include "test_files.h"
 
 namespace qingribu {
 namespace {
@@ -36,22 +36,9 @@ const std::string kManifest = "qingribu-space.json";
 // Encrypted content is any bytes, NULs and all.
 const std::string kBytes("\x00\x01\xff\xfe sealed \x00 bytes"sv);
 
-std::string file_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void put_file(const fs::path& path, std::string_view text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-std::set<std::string> names_in(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
+using testing_support::file_text;
+using testing_support::names_in;
+using testing_support::put_file;
 
 std::vector<std::string> listed_names(const SyncFolder& folder) {
   std::vector<std::string> names;
@@ -287,35 +274,12 @@ TEST_F(SyncFolderTest, OnlyThisNamesStaleTemporariesAreRemoved) {
   EXPECT_TRUE(fs::exists(others));  // another device's, carried here by a sync program
 }
 
-// Runs `body` in a child process with a small tmpfs mounted over `at`, in mount (and, when
-// needed, user) namespaces of its own. False when this machine allows neither.
-bool run_on_small_disk(const fs::path& at, const std::function<void()>& body) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const uid_t uid = ::geteuid();
-    const gid_t gid = ::getegid();
-    if (::unshare(CLONE_NEWNS | (uid == 0 ? 0 : CLONE_NEWUSER)) != 0) ::_exit(77);
-    if (uid != 0) {
-      std::ofstream("/proc/self/setgroups") << "deny";
-      std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
-      std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
-    }
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(77);
-    if (::mount("none", at.c_str(), "tmpfs", 0, "size=256k") != 0) ::_exit(77);
-    body();
-    ::_exit(0);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return !(WIFEXITED(status) && WEXITSTATUS(status) == 77);
-}
-
 TEST_F(SyncFolderTest, FullAndReadOnlyDisk) {
   // The child reports what it saw in a file beside the small disk; the checks run here.
   const fs::path disk = root.path() / "disk";
   const fs::path report = root.path() / "report.json";
   fs::create_directory(disk);
-  const bool ran = run_on_small_disk(disk, [&] {
+  const bool ran = testing_support::run_on_small_disk(disk, [&] {
     nlohmann::json seen;
     const SyncFolder small(disk);
     seen["small"] = outcome([&] { small.write(kDevice, "the whole state"); });

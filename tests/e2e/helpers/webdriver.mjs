@@ -7,7 +7,8 @@ import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
 
 const DRIVER = '/usr/bin/WebKitWebDriver';
 
-function freePort() {
+/** A free TCP port on loopback. */
+export function freePort() {
   return new Promise((resolve, reject) => {
     const server = createServer();
     server.unref();

@@ -196,6 +196,10 @@ export function readRecords(doc, members = SYNCED_MEMBERS) {
   return Object.fromEntries(members.map((member) => [member, readMember(doc, member)]));
 }
 
+// A profile's fields, an empty one being no field: saving the profile writes every field of the
+// form, and a field nobody filled in is no edit to merge against another device's.
+const profileFields = (value) => new Map(isRecord(value) ? Object.entries(value).filter(([, field]) => field !== '' && field !== undefined) : []);
+
 // Equal values: primitives at once, objects by their canonical text.
 const sameValue = (a, b) =>
   a === b || (a !== null && b !== null && typeof a === 'object' && typeof b === 'object' && canonical(a) === canonical(b));
@@ -211,7 +215,8 @@ function sameEntries(a, b) {
 export function sameMember(member, a, b) {
   const { merge } = MERGE_TABLE[member];
   if (merge === 'per-day-and-task') return sameChecks(a, indexOf(b));
-  if (merge === 'fields' || merge === 'per-key') {
+  if (merge === 'fields') return sameEntries(profileFields(a), profileFields(b));
+  if (merge === 'per-key') {
     return sameEntries(new Map(isRecord(a) ? Object.entries(a) : []), new Map(isRecord(b) ? Object.entries(b) : []));
   }
   return canonical(a) === canonical(b);
@@ -334,7 +339,16 @@ export function writeMember(doc, member, value, touched = null) {
   if (merge === 'rows') writeRows(doc, member, Array.isArray(value) ? value : [], touched);
   else if (merge === 'entries') writeEntries(part, Array.isArray(value) ? value : []);
   else if (merge === 'per-day-and-task') writeChecks(part, value);
+  else if (merge === 'fields') writeProfile(part, value);
   else writeMap(part, new Map(isRecord(value) ? Object.entries(value) : []));
+}
+
+function writeProfile(part, value) {
+  const fields = profileFields(value);
+  // A field emptied where the document holds a value is cleared; one never filled stays absent.
+  for (const key of [...part.keys()]) if (!fields.has(key) && part.get(key) !== '') fields.set(key, '');
+  for (const key of part.keys()) if (!fields.has(key)) fields.set(key, part.get(key));
+  writeMap(part, fields);
 }
 
 // Adds the records' own entries to the document's without removing any: joining a space merges a

@@ -116,7 +116,12 @@ describe('two real windows sharing a sync folder', () => {
     for (const [driver, size] of [[first.driver, '1024x720'], [first.driver, '360x480']]) {
       const [width, height] = size.split('x').map(Number);
       await driver.manage().window().setRect({ width, height });
-      await evaluate(driver, () => document.getElementById('syncCard').scrollIntoView({ block: 'start' }));
+      // The card's top just below the fixed header.
+      await evaluate(driver, () => {
+        const top = document.getElementById('syncCard').getBoundingClientRect().top;
+        const header = document.querySelector('header')?.getBoundingClientRect().bottom ?? 0;
+        window.scrollBy(0, top - header - 12);
+      });
       await saveScreenshot(driver, `sync-card-${size}.png`);
     }
     await first.driver.manage().window().setRect({ width: 1024, height: 720 });

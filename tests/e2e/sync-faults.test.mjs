@@ -10,9 +10,8 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { evaluate, launchApp } from './helpers/app.mjs';
 import { waitFor } from './helpers/session.mjs';
-import { centred, typeInto } from './helpers/typing.mjs';
+import { forgetSync, setUpSync, syncNow, tick } from './helpers/sync-card.mjs';
 
-const PASS = '晴天的暑假2026';
 const OTHER = (digit) => `device-${digit.repeat(32)}.qsync`;
 
 const records = (driver) =>
@@ -21,23 +20,6 @@ const records = (driver) =>
   );
 const problems = (driver) => evaluate(driver, () => [...document.querySelectorAll('#syncCard .sync-problems li')].map((item) => item.textContent));
 const errorText = (driver) => evaluate(driver, () => document.getElementById('syncError')?.textContent ?? '');
-
-async function openSettings(driver) {
-  await (await centred(driver, '.nav-btn[data-tab="settings"]')).click();
-}
-
-async function syncNow(driver) {
-  await openSettings(driver);
-  await waitFor(async () => evaluate(driver, () => document.getElementById('syncNow')?.disabled === false), { timeoutMs: 20000, what: 'the sync button' });
-  await (await centred(driver, '#syncNow')).click();
-  await waitFor(async () => evaluate(driver, () => document.getElementById('syncNow')?.disabled === false), { timeoutMs: 20000, what: 'the sync to end' });
-}
-
-// A tick through the page's check-in, so the records change and the device file must be written.
-async function tick(driver, task) {
-  await (await centred(driver, '.nav-btn[data-tab="check"]')).click();
-  await (await centred(driver, `#taskList input[data-task="${task}"]`)).click();
-}
 
 describe('faults of the sync folder in the real window', () => {
   let app;
@@ -53,16 +35,13 @@ describe('faults of the sync folder in the real window', () => {
       // Without a tmpfs of its own the disk-full and read-only cases are skipped.
     }
     app = await launchApp({ profile: { name: '小明' } });
+    await forgetSync(app.driver);
     const { driver } = app;
-    await openSettings(driver);
-    await typeInto(driver, '#syncFolder', folder);
-    await typeInto(driver, '#syncPassphrase', PASS);
-    await typeInto(driver, '#syncPassphraseAgain', PASS);
-    await typeInto(driver, '#syncDeviceName', '小明的电脑');
-    await (await centred(driver, '#syncStart')).click();
+    await setUpSync(driver, { mode: 'create', folder, name: '小明的电脑' });
     await waitFor(async () => evaluate(driver, () => document.querySelectorAll('#syncCard .sync-device').length === 1), { timeoutMs: 20000, what: 'the space' });
   });
   after(async () => {
+    if (app) await forgetSync(app.driver);
     await app?.close();
     if (mounted) execFileSync('umount', ['-l', folder], { stdio: 'ignore' });
     rmSync(folder, { recursive: true, force: true });
@@ -129,11 +108,14 @@ describe('faults of the sync folder in the real window', () => {
     for (const [at, { code, fault, heal }] of cases.entries()) {
       const before = readFileSync(path.join(folder, own()));
       fault();
-      await tick(driver, at === 0 ? 'math' : 'write');
-      await syncNow(driver);
-      assert.match(await errorText(driver), new RegExp(code));
-      assert.deepEqual(readFileSync(path.join(folder, own())), before, 'the device file is never left half written');
-      heal();
+      try {
+        await tick(driver, at === 0 ? 'math' : 'write');
+        await syncNow(driver);
+        assert.match(await errorText(driver), new RegExp(code));
+        assert.deepEqual(readFileSync(path.join(folder, own())), before, 'the device file is never left half written');
+      } finally {
+        heal();
+      }
       await syncNow(driver);
       assert.equal(await errorText(driver), '');
       assert.notDeepEqual(readFileSync(path.join(folder, own())), before);

@@ -11,25 +11,9 @@ import { evaluate, launchApp } from './helpers/app.mjs';
 import { launchSecondInstance } from './helpers/second-instance.mjs';
 import { waitFor } from './helpers/session.mjs';
 import { startSyncthingPair } from './helpers/syncthing.mjs';
-import { centred, typeInto } from './helpers/typing.mjs';
+import { centred } from './helpers/typing.mjs';
+import { deviceCount, forgetSync, openTab, setUpSync } from './helpers/sync-card.mjs';
 
-const PASS = '晴天的暑假2026';
-const deviceCount = (driver) => evaluate(driver, () => document.querySelectorAll('#syncCard .sync-device').length);
-
-async function openTab(driver, tab) {
-  await (await centred(driver, `.nav-btn[data-tab="${tab}"]`)).click();
-  await waitFor(async () => evaluate(driver, (t) => document.getElementById(`tab-${t}`).classList.contains('active'), tab), { what: `the ${tab} tab` });
-}
-
-async function setUpSync(driver, { mode, folder, name }) {
-  await openTab(driver, 'settings');
-  if (mode === 'join') await (await centred(driver, '#syncCard [data-sync-mode][value="join"]')).click();
-  await typeInto(driver, '#syncFolder', folder);
-  await typeInto(driver, '#syncPassphrase', PASS);
-  if (mode === 'create') await typeInto(driver, '#syncPassphraseAgain', PASS);
-  await typeInto(driver, '#syncDeviceName', name);
-  await (await centred(driver, '#syncStart')).click();
-}
 
 describe('two windows whose folders Syncthing keeps in step', () => {
   let first;
@@ -47,9 +31,11 @@ describe('two windows whose folders Syncthing keeps in step', () => {
     pair = await startSyncthingPair({ folders: [{ id: 'qingribu-space', a: mine, b: theirs }] });
     first = await launchApp({ profile: { name: '小明' } });
     second = await launchSecondInstance({ profile: { name: '小明' } });
+    await forgetSync(first.driver);
     await pair.waitConnected();
   });
   after(async () => {
+    if (first) await forgetSync(first.driver);
     await second?.close();
     await first?.close();
     await pair?.stop();
@@ -76,5 +62,6 @@ describe('two windows whose folders Syncthing keeps in step', () => {
       { timeoutMs: 90000, what: 'the tick to reach the second window' },
     );
     assert.equal(await evaluate(second.driver, () => document.getElementById('todayCount').textContent), '1');
+    assert.equal(await evaluate(first.driver, () => document.getElementById('todayCount').textContent), '1');
   });
 });

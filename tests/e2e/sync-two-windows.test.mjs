@@ -15,9 +15,9 @@ import { evaluate, launchApp } from './helpers/app.mjs';
 import { launchSecondInstance } from './helpers/second-instance.mjs';
 import { waitFor } from './helpers/session.mjs';
 import { centred, typeInto } from './helpers/typing.mjs';
+import { deviceCount, forgetSync, openTab, setUpSync, syncNow, tick } from './helpers/sync-card.mjs';
 import { saveScreenshot } from './helpers/screenshot.mjs';
 
-const PASS = '晴天的暑假2026';
 const RECORD_KEYS = {
   tasks: 'qingribu_tasks_v1',
   taskCheck: 'qingribu_taskcheck_v1',
@@ -30,38 +30,7 @@ const RECORD_KEYS = {
 
 const records = (driver) =>
   evaluate(driver, (keys) => Object.fromEntries(Object.entries(keys).map(([member, key]) => [member, JSON.parse(localStorage.getItem(key))])), RECORD_KEYS);
-const deviceCount = (driver) => evaluate(driver, () => document.querySelectorAll('#syncCard .sync-device').length);
 const cardText = (driver) => evaluate(driver, () => document.getElementById('syncCard').textContent);
-
-async function openTab(driver, tab) {
-  await (await centred(driver, `.nav-btn[data-tab="${tab}"]`)).click();
-  await waitFor(async () => evaluate(driver, (t) => document.getElementById(`tab-${t}`).classList.contains('active'), tab), { what: `the ${tab} tab` });
-}
-
-// The card's form, filled with the real keyboard and sent with its button.
-async function setUpSync(driver, { mode, folder, name }) {
-  await openTab(driver, 'settings');
-  if (mode === 'join') await (await centred(driver, '#syncCard [data-sync-mode][value="join"]')).click();
-  await typeInto(driver, '#syncFolder', folder);
-  await typeInto(driver, '#syncPassphrase', PASS);
-  if (mode === 'create') await typeInto(driver, '#syncPassphraseAgain', PASS);
-  await typeInto(driver, '#syncDeviceName', name);
-  await (await centred(driver, '#syncStart')).click();
-}
-
-async function syncNow(driver) {
-  await openTab(driver, 'settings');
-  await waitFor(async () => evaluate(driver, () => document.getElementById('syncNow')?.disabled === false), { what: 'the sync button' });
-  const before = await evaluate(driver, () => document.getElementById('syncLast').textContent);
-  await (await centred(driver, '#syncNow')).click();
-  await waitFor(async () => evaluate(driver, () => document.getElementById('syncNow')?.disabled === false), { timeoutMs: 20000, what: 'the sync to end' });
-  return before;
-}
-
-async function tick(driver, task) {
-  await openTab(driver, 'check');
-  await (await centred(driver, `#taskList input[data-task="${task}"]`)).click();
-}
 
 async function logEntry(driver, amount) {
   await openTab(driver, 'read');
@@ -90,8 +59,10 @@ describe('two real windows sharing a sync folder', () => {
     folder = mkdtempSync(path.join(process.env.TMPDIR || tmpdir(), 'qingribu-sync-e2e.'));
     first = await launchApp({ profile: { name: '小明' } });
     second = await launchSecondInstance({ profile: { name: '平板' } });
+    await forgetSync(first.driver);
   });
   after(async () => {
+    if (first) await forgetSync(first.driver);
     await second?.close();
     await first?.close();
     rmSync(`${folder}.away`, { recursive: true, force: true });

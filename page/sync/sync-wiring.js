@@ -90,7 +90,10 @@ export function wireSync(doc = document, services = editionSync()) {
       state.progress = { step: 'start', done: 0, total: 0 };
       draw();
     }
+    const started = performance.now();
     const status = await session.sync(onProgress);
+    // Read back by the sync benchmark of the real window.
+    performance.measure('qingribu:sync', { start: started, end: performance.now() });
     state.status = status;
     state.busy = false;
     state.progress = null;

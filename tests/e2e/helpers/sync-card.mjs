@@ -13,15 +13,15 @@ export async function openTab(driver, tab) {
   await waitFor(async () => evaluate(driver, (t) => document.getElementById(`tab-${t}`).classList.contains('active'), tab), { what: `the ${tab} tab` });
 }
 
-// mode: 'create' or 'join'.
-export async function setUpSync(driver, { mode, folder, name, passphrase = PASSPHRASE }) {
+// mode: 'create' or 'join'; send: false leaves the filled form unsent.
+export async function setUpSync(driver, { mode, folder, name, passphrase = PASSPHRASE, send = true }) {
   await openTab(driver, 'settings');
   if (mode === 'join') await (await centred(driver, '#syncCard [data-sync-mode][value="join"]')).click();
   await typeInto(driver, '#syncFolder', folder);
   await typeInto(driver, '#syncPassphrase', passphrase);
   if (mode === 'create') await typeInto(driver, '#syncPassphraseAgain', passphrase);
   await typeInto(driver, '#syncDeviceName', name);
-  await (await centred(driver, '#syncStart')).click();
+  if (send) await (await centred(driver, '#syncStart')).click();
 }
 
 // Clicks what `selector` finds; an element drawn again between finding and clicking (a sync that

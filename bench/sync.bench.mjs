@@ -10,9 +10,9 @@
 //
 // Usage: node bench/sync.bench.mjs [--rounds 15]
 import { performance } from 'node:perf_hooks';
-import { largeRecords, presetRecords } from './large-data.mjs';
-import { median, table } from './report.mjs';
-import { exportText } from '../page/data/export-file.js';
+import { largeRecords, presetRecords } from './lib/large-data.mjs';
+import { median, table } from './lib/report.mjs';
+import { exportText } from '../page/settings-file/export-file.js';
 import { repairRecords } from '../page/records/repair.js';
 import { SyncSession } from '../page/sync/sync-session.js';
 import { joinSegments, openReplica, replicaState } from '../page/sync/replica.js';

@@ -3,13 +3,20 @@
 // synced, each device with its name and when it was last seen, the files not merged and why, and
 // the buttons to sync now and to leave. Pure.
 import { escapeHtml } from '../foundation/escape.js';
-import { whenText } from '../data/backup-rules.js';
+import { formatDate, minuteKey } from '../foundation/dates.js';
 import { causeText } from './sync-problems.js';
 
 export const WEB_NOTE =
   '文件夹同步在桌面版晴日簿中可用：选一个由同步软件（或 U 盘）在几台电脑间保持一致的文件夹即可。网页版的服务器同步将在下一版加入。';
 export const SYNC_HINT =
   '一家人的几台设备通过一个文件夹同步：记录加密后存放，不经过任何服务器；几台设备各自的修改都会保留，不用选“保留哪一边”。';
+
+// The local date and minute of a time in milliseconds, or "—" for none.
+function whenText(ms) {
+  if (!Number.isFinite(ms)) return '—';
+  const date = new Date(ms);
+  return Number.isNaN(date.getTime()) ? '—' : `${formatDate(date)} ${minuteKey(date)}`;
+}
 
 const progressText = ({ step, done, total }) =>
   step === 'merge' ? `正在合并其他设备的记录（${done + 1}/${total}）…` : total > 0 ? `正在读取其他设备的文件（${done + 1}/${total}）…` : '正在同步…';

@@ -9,9 +9,8 @@ import { applyExternalChange } from '../records/external-change.js';
 import { flushWrites, revisionOf } from '../records/write.js';
 import { onWritten } from '../records/write-outcome.js';
 import { elapsedMs, nowMs } from '../foundation/clock.js';
-import { backupService } from '../data/backup-service.js';
-import { exportText } from '../data/export-file.js';
-import { editionSync } from './edition-sync.js';
+import { backupService } from '../backups/backup-service.js';
+import { exportText } from '../settings-file/export-file.js';
 import { openReplica } from './replica.js';
 import { createSpace, joinSpace } from './space-setup.js';
 import { forgetSyncSettings, keepSyncSettings, loadSyncSettings } from './sync-keep.js';
@@ -62,7 +61,8 @@ async function backup(reason) {
   }
 }
 
-export function wireSync(doc = document, services = editionSync()) {
+// services: the edition's { transport, keys } (editions/): no transport where the edition has none.
+export function wireSync(doc = document, services = { transport: null, keys: null }) {
   const card = doc.getElementById('syncCard');
   if (!card) return null;
   const { transport, keys } = services;

@@ -86,6 +86,12 @@ function draftRevision() {
   return sum;
 }
 
+// Whether the editors on `doc` were drawn from the draft there is now, so what their fields hold
+// belongs in it.
+export function showsDraft(doc = document) {
+  return drawn !== null && drawn.doc === doc && getDraft() !== null && drawn.draft === getDraft();
+}
+
 // Opening the tab: hundreds of editor rows are rebuilt only when the draft they show changed.
 export function openSettingsPage(doc = document) {
   const current =

@@ -66,7 +66,11 @@ function start(records = RECORDS, tab = 'settings') {
   switchTab(tab);
 }
 
-beforeEach(() => mock.restoreAll());
+beforeEach(() => {
+  mock.restoreAll();
+  // Save settings writes a console line; it says nothing here.
+  mock.method(console, 'log', () => {});
+});
 
 test('a tick stores what is stored now: the other tab’s tick stays, heard or not', () => {
   for (const heard of [true, false]) {
@@ -227,7 +231,7 @@ test('a change from elsewhere is all or nothing, repaired, and an equal value ch
   assert.throws(() => applyExternalChange({ tasks: [], alarms: [{ time: '07:00' }] }), { name: 'QuotaExceededError' });
   assert.equal(JSON.stringify(AppState), before);
   assert.deepEqual(stored('tasks'), RECORDS.tasks, 'the first write was put back');
-  mock.restoreAll();
+  window.Storage.prototype.setItem = setItem;
 
   assert.deepEqual(applyExternalChange({ tasks: RECORDS.tasks, profile: RECORDS.profile, nonsense: 1 }), []);
   assert.deepEqual(applyExternalChange({ alarms: [{ time: '07:00' }], tasks: 'not a list' }), ['tasks', 'alarms']);

@@ -126,6 +126,11 @@ test('the server answers under its sub-path only, with the file\'s headers, and 
       assert.equal((await get(refused)).status, 404, refused);
     }
     assert.equal((await get(SUB_PATH, { method: 'POST' })).status, 405);
+    // A page opened deeper inside the folder is sent to the app; a file asked for there is not found.
+    const deep = await get(`${SUB_PATH}deep/link`, { headers: { 'sec-fetch-mode': 'navigate' } });
+    assert.equal(deep.status, 302);
+    assert.equal(deep.headers.get('location'), SUB_PATH);
+    assert.equal((await get(`${SUB_PATH}deep/assets/index.js`)).status, 404);
   } finally {
     await server.close();
   }

@@ -66,6 +66,10 @@ test('“保存设置” keeps the other tab’s saved changes and stores only w
   await pollPage(first, () => document.querySelectorAll('#setTasks [data-tfield="name"]').length, (count) => count === 3);
   assert.deepEqual(await fieldValues(first, '#setTasks [data-tfield="name"]'), ['数学口算', '阅读', '练琴']);
   assert.deepEqual(await fieldValues(first, '#setTasks [data-tfield="target"]'), ['1页', '30分钟', '']);
+  await first.locator('#setTasks').evaluate((list) => {
+    const below = document.getElementById('app-header').getBoundingClientRect().bottom;
+    window.scrollBy(0, list.closest('.card').getBoundingClientRect().top - Math.max(below, 0) - 8);
+  });
   await first.screenshot({ path: screenshotPath('web-two-tabs-settings') });
 
   await first.click('#saveSettings');

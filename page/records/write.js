@@ -186,7 +186,7 @@ export function takeChanges(values, { stored = false } = {}) {
   for (const member of changed) {
     bumpRevision(member);
     AppState[member] = texts ? JSON.parse(texts.get(member)) : next[member];
-    if (texts) noteWrite(STORAGE_KEYS[member], true);
+    if (texts) noteWrite(STORAGE_KEYS[member], true, { external: true });
   }
   rebaseDraft(changed);
   for (const member of replayed) {

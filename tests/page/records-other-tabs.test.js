@@ -12,6 +12,7 @@ import { applyExternalChange } from '../../page/records/external-change.js';
 import { MEMBERS, STORAGE_KEYS } from '../../page/records/keys.js';
 import { loadRecords } from '../../page/records/persist.js';
 import { flushWrites, update, writeLargeLater } from '../../page/records/write.js';
+import { onWritten } from '../../page/records/write-outcome.js';
 import { followOtherTabs } from '../../page/shell/follow-other-tabs.js';
 import { switchTab } from '../../page/shell/views.js';
 import { tickTask, wireCheckIn } from '../../page/daily/check-wiring.js';
@@ -233,8 +234,13 @@ test('a change from elsewhere is all or nothing, repaired, and an equal value ch
   assert.deepEqual(stored('tasks'), RECORDS.tasks, 'the first write was put back');
   window.Storage.prototype.setItem = setItem;
 
+  const heard = [];
+  const stop = onWritten((key, { external }) => heard.push([key, external]));
   assert.deepEqual(applyExternalChange({ tasks: RECORDS.tasks, profile: RECORDS.profile, nonsense: 1 }), []);
   assert.deepEqual(applyExternalChange({ alarms: [{ time: '07:00' }], tasks: 'not a list' }), ['tasks', 'alarms']);
+  update('profile', () => ({ name: '小红' }));
+  stop();
+  assert.deepEqual(heard, [[STORAGE_KEYS.tasks, true], [STORAGE_KEYS.alarms, true], [STORAGE_KEYS.profile, false]], 'a sync can tell its changes from the user’s');
   assert.deepEqual(AppState.alarms, [{ time: '07:00', content: '', enabled: true, repeat: 'daily' }]);
   assert.equal(AppState.tasks.length > 0, true, 'a value of the wrong kind is repaired as at start-up');
   assert.deepEqual(stored('alarms'), AppState.alarms);

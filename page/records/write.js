@@ -181,7 +181,7 @@ export function takeChanges(values, { stored = false } = {}) {
   }
   const changed = stored ? members : members.filter((member) => !sameAsStored(member, next[member]));
   if (changed.length === 0) return [];
-  beforeExternalChange();
+  beforeExternalChange(changed);
   const texts = stored ? null : new Map(storeAll(next, changed).map(({ member, text }) => [member, text]));
   for (const member of changed) {
     bumpRevision(member);

@@ -19,6 +19,7 @@ import { tickTask, wireCheckIn } from '../../page/daily/check-wiring.js';
 import { hasUnsavedSettings } from '../../page/settings/unsaved-edits.js';
 import { rebuildScheduleFromDOM } from '../../page/settings/rebuild-schedule.js';
 import { redrawSettings } from '../../page/settings/settings-redraw.js';
+import { timeRangePanel } from '../../page/settings/pickers/panels.js';
 
 const TODAY = '2026-08-03';
 setClock(() => new Date(2026, 7, 3, 9, 0).getTime());
@@ -204,6 +205,17 @@ const MERGES = [
     saved: ['c', 'a'],
   },
 ];
+
+test('an open picker closes when the other tab changes what the editors show, not for a tick', async () => {
+  start();
+  $('#setSchedule .sched-row:nth-child(2) .s-time').click();
+  assert.ok(timeRangePanel.isOpen());
+  otherTabStores('taskCheck', { [TODAY]: { math: true } });
+  assert.ok(timeRangePanel.isOpen(), 'a tick elsewhere moves no row');
+  await settled();
+  otherTabStores('schedule', [SCHEDULE[0], ...RECORDS.schedule]);
+  assert.equal(timeRangePanel.isOpen(), false, 'its row may have moved');
+});
 
 test('Save merges the user’s changes into what the other tab stored', async (t) => {
   for (const { name, mine, theirs, saved, pick } of MERGES) {

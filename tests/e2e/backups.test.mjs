@@ -116,6 +116,8 @@ describe('automatic backups in the window', () => {
     await waitFor(async () => (await rows()).some((row) => row.id === id), { what: 'the placed backup in the list' });
     const takenBefore = () => readdirSync(FOLDER).filter((name) => name.endsWith('_before-restore-backup.json')).length;
     const taken = takenBefore();
+    // Older than the backups taken today, it may be listed below the fold of the list's box.
+    await evaluate(driver(), (selector) => document.querySelector(selector).scrollIntoView({ block: 'center' }), `[data-backup-id="${id}"]`);
     await clickLater(`[data-backup-id="${id}"]`);
     assert.match(await accept(), /^用 .* 的备份（每日备份）替换现在的设置与记录吗？/);
     assert.equal(

@@ -9,7 +9,7 @@
 import { AppState } from './app-state.js';
 import { announceExternalChange, beforeExternalChange } from './change-hooks.js';
 import { changeDraft, draftStored, ensureDraft, rebaseDraft } from './draft.js';
-import { DRAFT_MEMBERS, MEMBERS, STORAGE_HINT_KEY, STORAGE_KEYS, THEME_KEY } from './keys.js';
+import { DRAFT_MEMBERS, MEMBERS, STORAGE_HINT_KEY, STORAGE_KEYS, SYNC_KEY, SYNC_LOG_KEY, THEME_KEY } from './keys.js';
 import { MEMBER_TABLE } from './members.js';
 import { putBackStoredText, readStoredText, storedChange, storedLength, trySaveStored, writeStored } from './storage.js';
 import { noteWrite } from './write-outcome.js';
@@ -215,4 +215,19 @@ export function storeTheme(id) {
 // Nor is the storage hint's "seen" mark: a refused write only means the hint may show once more.
 export function storeStorageHintSeen() {
   trySaveStored(STORAGE_HINT_KEY, true);
+}
+
+// This device's sync settings and merged state: no record, kept per device and never exported.
+// Returns false when storage refused it.
+export function storeSyncSettings(value) {
+  if (value === null) {
+    putBackStoredText(SYNC_KEY, null);
+    putBackStoredText(SYNC_LOG_KEY, null);
+    return true;
+  }
+  return trySaveStored(SYNC_KEY, value);
+}
+
+export function storeSyncLog(value) {
+  return trySaveStored(SYNC_LOG_KEY, value);
 }

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "core/address_rules.h"
@@ -26,6 +28,7 @@ struct Call {
   LinkOpener& opener;
   DesktopControl& desktop;
   BackupStore& backups;
+  SerialWorker* backup_worker;
   const CommandRouter::Reply& reply;
 };
 
@@ -133,26 +136,52 @@ json backup_json(const BackupEntry& entry) {
           {"readable", entry.readable}};
 }
 
+// Runs `work` on the store: on the backups' worker when there is one (a slow or stuck disk then
+// holds only that thread), answering from its delivery; else at once. A failure of the store
+// becomes the command's error either way.
+std::optional<CommandReply> with_store(const Call& call,
+                                       std::function<CommandReply(BackupStore&)> work) {
+  const auto answer = [command = std::string(call.command),
+                       work = std::move(work)](BackupStore& store) -> CommandReply {
+    try {
+      return work(store);
+    } catch (const std::exception& error) {
+      return failure(command, error.what());
+    }
+  };
+  if (!call.backup_worker) return answer(call.backups);
+  call.backup_worker->post([answer = std::move(answer), &store = call.backups, reply = call.reply] {
+    return SerialWorker::Task([reply, reply_text = answer(store)] { reply(reply_text); });
+  });
+  return std::nullopt;
+}
+
 // The page hands over the export text and why it is taken; the store picks the name.
 std::optional<CommandReply> write_backup(const Call& call) {
-  const std::optional<std::string> reason = text_member(call.args, "reason");
+  std::optional<std::string> reason = text_member(call.args, "reason");
   if (!reason) return failure(call.command, "argument `reason` must be text");
-  const std::optional<std::string> content = text_member(call.args, "content");
+  std::optional<std::string> content = text_member(call.args, "content");
   if (!content) return failure(call.command, "argument `content` must be text");
-  return result(backup_json(call.backups.write(*reason, *content)));
+  return with_store(
+      call, [reason = std::move(*reason), content = std::move(*content)](BackupStore& store) {
+        return result(backup_json(store.write(reason, content)));
+      });
 }
 
 std::optional<CommandReply> list_backups(const Call& call) {
-  json entries = json::array();
-  for (const BackupEntry& entry : call.backups.list()) entries.push_back(backup_json(entry));
-  return result(entries);
+  return with_store(call, [](BackupStore& store) {
+    json entries = json::array();
+    for (const BackupEntry& entry : store.list()) entries.push_back(backup_json(entry));
+    return result(entries);
+  });
 }
 
 // Only an id the store gave is taken; it is checked before it becomes part of any path.
 std::optional<CommandReply> read_backup(const Call& call) {
-  const std::optional<std::string> id = text_member(call.args, "id");
+  std::optional<std::string> id = text_member(call.args, "id");
   if (!id) return failure(call.command, "argument `id` must be text");
-  return result(call.backups.read(*id));
+  return with_store(call,
+                    [id = std::move(*id)](BackupStore& store) { return result(store.read(id)); });
 }
 
 std::optional<CommandReply> open_backup_folder(const Call& call) {
@@ -187,8 +216,12 @@ constexpr std::array kRoutes{
 }  // namespace
 
 CommandRouter::CommandRouter(Notifier& notifier, LinkOpener& opener, DesktopControl& desktop,
-                             BackupStore& backups)
-    : notifier_(notifier), opener_(opener), desktop_(desktop), backups_(backups) {}
+                             BackupStore& backups, SerialWorker* backup_worker)
+    : notifier_(notifier),
+      opener_(opener),
+      desktop_(desktop),
+      backups_(backups),
+      backup_worker_(backup_worker) {}
 
 void CommandRouter::dispatch(std::string_view command, std::string_view args_json,
                              Reply reply) const {
@@ -211,7 +244,8 @@ void CommandRouter::dispatch(std::string_view command, std::string_view args_jso
   };
   std::optional<CommandReply> answer;
   try {
-    answer = route->handle({command, args, notifier_, opener_, desktop_, backups_, once});
+    answer = route->handle(
+        {command, args, notifier_, opener_, desktop_, backups_, backup_worker_, once});
   } catch (const std::exception& error) {
     // A service that fails must reach the page as a rejected command, not end the host.
     answer = failure(command, error.what());

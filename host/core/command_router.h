@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "backup_store.h"
+#include "serial_worker.h"
 #include "services.h"
 
 namespace qingribu {
@@ -21,8 +22,10 @@ class CommandRouter {
  public:
   using Reply = std::function<void(const CommandReply& reply)>;
 
+  // With `backup_worker`, the backups' file work (write, list, read) runs on that worker and is
+  // answered through its delivery; without one it runs in dispatch.
   CommandRouter(Notifier& notifier, LinkOpener& opener, DesktopControl& desktop,
-                BackupStore& backups);
+                BackupStore& backups, SerialWorker* backup_worker = nullptr);
 
   // command: the whole name, compared byte for byte (an embedded NUL is part of it).
   // args_json: the argument record as JSON text ("{}" when omitted).
@@ -35,6 +38,7 @@ class CommandRouter {
   LinkOpener& opener_;
   DesktopControl& desktop_;
   BackupStore& backups_;
+  SerialWorker* backup_worker_;
 };
 
 }  // namespace qingribu

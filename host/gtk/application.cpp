@@ -53,6 +53,19 @@ int quit_running_app(int argc, char** argv) {
   return status;
 }
 
+// A finished backup command's answer reaches the page from the main loop, where the bridge's
+// replies belong.
+void deliver_on_main_loop(SerialWorker::Task task) {
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer data) {
+        (*static_cast<SerialWorker::Task*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      new SerialWorker::Task(std::move(task)),
+      [](gpointer data) { delete static_cast<SerialWorker::Task*>(data); });
+}
+
 }  // namespace
 
 Application::Application(StartOptions options)
@@ -61,7 +74,8 @@ Application::Application(StartOptions options)
       notifier_(G_APPLICATION(app_)),
       desktop_(DesktopPaths::for_this_user(), [this] { quit(); }),
       backups_(backups_folder()),
-      router_(notifier_, opener_, desktop_, backups_),
+      backup_worker_(deliver_on_main_loop),
+      router_(notifier_, opener_, desktop_, backups_, &backup_worker_),
       quit_([this] { quit(); }) {
   g_signal_connect(app_, "command-line", G_CALLBACK(on_command_line), this);
   // A notification's click ("app.show") brings the window back.

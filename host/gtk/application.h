@@ -45,6 +45,7 @@ class Application {
   DesktopLinkOpener opener_;
   DesktopMode desktop_;
   BackupStore backups_;
+  SerialWorker backup_worker_;  // after the store, so it finishes before the store goes
   CommandRouter router_;
   std::function<void()> quit_;  // what a quit signal does
   WebKitWebContext* context_ = nullptr;

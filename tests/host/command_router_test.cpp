@@ -1,14 +1,20 @@
 #include "core/command_router.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -330,6 +336,75 @@ TEST_F(CommandRouterTest, TheBackupsFolderOpenedIsTheHostsOwn) {
   opener.pending[0](std::string("no file manager"));
   ASSERT_EQ(answered->size(), 1u);
   EXPECT_NE(answered->front().error.find("no file manager"), std::string::npos);
+}
+
+// The app's main loop in miniature: the worker's deliveries wait here until the test runs them.
+class DeliveredTasks {
+ public:
+  void deliver(SerialWorker::Task task) {
+    const std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+    arrived_.notify_all();
+  }
+  // Runs the next delivered task on the test's thread; false when none came in time.
+  bool run_next(std::chrono::milliseconds within = std::chrono::seconds(5)) {
+    std::unique_lock lock(mutex_);
+    if (!arrived_.wait_for(lock, within, [this] { return !tasks_.empty(); })) return false;
+    SerialWorker::Task task = std::move(tasks_.front());
+    tasks_.pop_front();
+    lock.unlock();
+    task();
+    return true;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::deque<SerialWorker::Task> tasks_;
+};
+
+TEST_F(CommandRouterTest, BackupWorkRunsOnTheWorkerAndAnswersThroughItsDelivery) {
+  DeliveredTasks main_loop;
+  SerialWorker worker([&](SerialWorker::Task task) { main_loop.deliver(std::move(task)); });
+  const CommandRouter threaded{notifier, opener, desktop, backups, &worker};
+  backups.ensure_folder();
+  // A named pipe under a backup's name: reading it must neither hold the caller nor the worker.
+  const std::string pipe_id = "20261215-080000-000Z_daily";
+  ASSERT_EQ(::mkfifo((backups.folder() / (pipe_id + ".json")).c_str(), 0600), 0);
+
+  const std::string text = R"({"_type":"qingribu_settings_export","_v":1})";
+  std::vector<std::pair<std::string, CommandReply>> replies;
+  const auto send = [&](const char* command, const nlohmann::json& args) {
+    threaded.dispatch(command, args.dump(), [&replies, command](const CommandReply& reply) {
+      replies.emplace_back(command, reply);
+    });
+  };
+  const std::thread::id test_thread = std::this_thread::get_id();
+  std::thread::id answered_on;
+  threaded.dispatch("plugin:backups|read", nlohmann::json{{"id", pipe_id}}.dump(),
+                    [&](const CommandReply& reply) {
+                      answered_on = std::this_thread::get_id();
+                      replies.emplace_back("pipe", reply);
+                    });
+  send("plugin:backups|write", {{"reason", "daily"}, {"content", text}});
+  send("plugin:backups|list", nlohmann::json::object());
+  EXPECT_TRUE(replies.empty()) << "nothing is answered before the main loop runs";
+
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(main_loop.run_next()) << "reply " << i << " never came";
+  EXPECT_EQ(answered_on, test_thread);
+  ASSERT_EQ(replies.size(), 3u);
+  // In the order sent: the store sees one command at a time.
+  EXPECT_EQ(replies[0].first, "pipe");
+  EXPECT_FALSE(replies[0].second.ok);
+  EXPECT_NE(replies[0].second.error.find("这不是一份备份文件"), std::string::npos)
+      << replies[0].second.error;
+  EXPECT_TRUE(replies[1].second.ok) << replies[1].second.error;
+  ASSERT_TRUE(replies[2].second.ok) << replies[2].second.error;
+  const auto listed = nlohmann::json::parse(replies[2].second.json);
+  ASSERT_EQ(listed.size(), 2u);
+  for (const auto& entry : listed) {
+    EXPECT_EQ(entry["readable"], entry["name"] != pipe_id + ".json") << entry;
+  }
 }
 
 }  // namespace

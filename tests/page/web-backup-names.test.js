@@ -53,6 +53,8 @@ test('rotation: the newest 14 daily and 20 pre-operation backups stay, each grou
   const day = (n, reason = 'daily') => freeBackupId(Date.UTC(2026, 7, 1 + n, 9), reason, []);
   const dailies = (count) => Array.from({ length: count }, (_, i) => day(i));
   const befores = (count) => Array.from({ length: count }, (_, i) => day(i, 'before-restore-defaults'));
+  const stamp2200 = freeBackupId(Date.UTC(2200, 0, 1), 'daily', []);
+  const later2200 = freeBackupId(Date.UTC(2200, 5, 1), 'daily', []);
   const CASES = [
     { name: '15 days → 14 kept', ids: dailies(15), written: day(14), out: [day(0)] },
     { name: '14 days → all kept', ids: dailies(14), written: day(13), out: [] },
@@ -62,6 +64,10 @@ test('rotation: the newest 14 daily and 20 pre-operation backups stay, each grou
     { name: 'pre-operation reasons count together', ids: [...befores(10), ...Array.from({ length: 11 }, (_, i) => day(i, 'before-import'))], written: day(10, 'before-import'), out: [day(0, 'before-restore-defaults')] },
     // A clock set back: the new backup looks oldest and still stays; the oldest other goes.
     { name: 'written with a clock set back', ids: [...dailies(14), day(-30)], written: day(-30), out: [day(0)] },
+    // Written while the clock read 2200, then the clock put right: that one goes first, not the
+    // oldest real day, and today's new backup keeps its place.
+    { name: 'stamped in the future', ids: [...dailies(13), stamp2200, day(13)], written: day(13), out: [stamp2200] },
+    { name: 'two in the future', ids: [...dailies(14), stamp2200, later2200], written: day(13), out: [stamp2200, later2200] },
     // Records that are not ours never go, however many.
     { name: 'foreign keys stay', ids: [...dailies(15), 'notes', '20261215-183001-123Z_weekly', 7], written: day(14), out: [day(0)] },
     { name: 'no such id written', ids: dailies(20), written: 'notes', out: [] },

@@ -30,7 +30,8 @@ import { wireReading } from './reading/reading-wiring.js';
 import { prepareLogForms } from './reading/log-index.js';
 import { AppState } from './records/app-state.js';
 import { wireSettingsPage } from './settings/wire-settings.js';
-import { detectHostKind } from './updates/host-kind.js';
+import { DESKTOP_HOST_KIND, detectHostKind } from './updates/host-kind.js';
+import { startDesktopEdition } from './desktop/start-desktop-edition.js';
 import { startWebEdition } from './web/start-web-edition.js';
 
 // Start-up timing, read back by the start-up benchmarks; "ready" stays after the last step and
@@ -98,8 +99,10 @@ applyTextTable();
 // 13. Feature tour: its next and skip buttons and the profile card's button.
 wireTour();
 
-// 14. In a plain browser only: the offline worker and keeping the records' storage.
+// 14. In a plain browser only: the offline worker and keeping the records' storage. On the
+//     desktop: watching that the records' disk can take them.
 if (detectHostKind() === 'web') startWebEdition();
+else if (detectHostKind() === DESKTOP_HOST_KIND) startDesktopEdition();
 
 // 15. The day's automatic backup, where backups are kept; it waits on the store's list.
 startDailyBackups();

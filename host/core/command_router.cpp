@@ -29,6 +29,7 @@ struct Call {
   DesktopControl& desktop;
   BackupStore& backups;
   SerialWorker* backup_worker;
+  DiskRoomWatch* disk_room;
   const CommandRouter::Reply& reply;
 };
 
@@ -136,24 +137,44 @@ json backup_json(const BackupEntry& entry) {
           {"readable", entry.readable}};
 }
 
-// Runs `work` on the store: on the backups' worker when there is one (a slow or stuck disk then
-// holds only that thread), answering from its delivery; else at once. A failure of the store
-// becomes the command's error either way.
-std::optional<CommandReply> with_store(const Call& call,
-                                       std::function<CommandReply(BackupStore&)> work) {
-  const auto answer = [command = std::string(call.command),
-                       work = std::move(work)](BackupStore& store) -> CommandReply {
+// Runs `work` on the backups' worker when there is one (a slow or stuck disk then holds only that
+// thread), answering from its delivery; else at once. A failure becomes the command's error
+// either way.
+std::optional<CommandReply> on_worker(const Call& call, std::function<CommandReply()> work) {
+  auto answer = [command = std::string(call.command), work = std::move(work)]() -> CommandReply {
     try {
-      return work(store);
+      return work();
     } catch (const std::exception& error) {
       return failure(command, error.what());
     }
   };
-  if (!call.backup_worker) return answer(call.backups);
-  call.backup_worker->post([answer = std::move(answer), &store = call.backups, reply = call.reply] {
-    return SerialWorker::Task([reply, reply_text = answer(store)] { reply(reply_text); });
+  if (!call.backup_worker) return answer();
+  call.backup_worker->post([answer = std::move(answer), reply = call.reply] {
+    return SerialWorker::Task([reply, reply_text = answer()] { reply(reply_text); });
   });
   return std::nullopt;
+}
+
+std::optional<CommandReply> with_store(const Call& call,
+                                       std::function<CommandReply(BackupStore&)> work) {
+  return on_worker(call, [&store = call.backups, work = std::move(work)] { return work(store); });
+}
+
+// {bytes: the size of a write about to be made, or 0}; answers {enough, free}.
+std::optional<CommandReply> disk_room(const Call& call) {
+  const auto bytes = call.args.find("bytes");
+  std::uint64_t writing = 0;
+  if (bytes != call.args.end()) {
+    if (!bytes->is_number_unsigned()) {
+      return failure(call.command, "argument `bytes` must be a whole number of bytes");
+    }
+    writing = bytes->get<std::uint64_t>();
+  }
+  if (!call.disk_room) return result({{"enough", true}, {"free", nullptr}});
+  return on_worker(call, [watch = call.disk_room, writing] {
+    const DiskRoom room = watch->room(writing);
+    return result({{"enough", room.enough}, {"free", room.free_bytes}});
+  });
 }
 
 // The page hands over the export text and why it is taken; the store picks the name.
@@ -211,17 +232,20 @@ constexpr std::array kRoutes{
     Route{"plugin:backups|list", list_backups},
     Route{"plugin:backups|read", read_backup},
     Route{"plugin:backups|open_folder", open_backup_folder},
+    Route{"plugin:storage|room", disk_room},
 };
 
 }  // namespace
 
 CommandRouter::CommandRouter(Notifier& notifier, LinkOpener& opener, DesktopControl& desktop,
-                             BackupStore& backups, SerialWorker* backup_worker)
+                             BackupStore& backups, SerialWorker* backup_worker,
+                             DiskRoomWatch* disk_room)
     : notifier_(notifier),
       opener_(opener),
       desktop_(desktop),
       backups_(backups),
-      backup_worker_(backup_worker) {}
+      backup_worker_(backup_worker),
+      disk_room_(disk_room) {}
 
 void CommandRouter::dispatch(std::string_view command, std::string_view args_json,
                              Reply reply) const {
@@ -245,7 +269,7 @@ void CommandRouter::dispatch(std::string_view command, std::string_view args_jso
   std::optional<CommandReply> answer;
   try {
     answer = route->handle(
-        {command, args, notifier_, opener_, desktop_, backups_, backup_worker_, once});
+        {command, args, notifier_, opener_, desktop_, backups_, backup_worker_, disk_room_, once});
   } catch (const std::exception& error) {
     // A service that fails must reach the page as a rejected command, not end the host.
     answer = failure(command, error.what());

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "backup_store.h"
+#include "disk_room.h"
 #include "serial_worker.h"
 #include "services.h"
 
@@ -22,10 +23,12 @@ class CommandRouter {
  public:
   using Reply = std::function<void(const CommandReply& reply)>;
 
-  // With `backup_worker`, the backups' file work (write, list, read) runs on that worker and is
-  // answered through its delivery; without one it runs in dispatch.
+  // With `backup_worker`, the backups' file work (write, list, read) and the disk room's question
+  // run on that worker and are answered through its delivery; without one they run in dispatch.
+  // Without `disk_room`, the records' disk counts as having room.
   CommandRouter(Notifier& notifier, LinkOpener& opener, DesktopControl& desktop,
-                BackupStore& backups, SerialWorker* backup_worker = nullptr);
+                BackupStore& backups, SerialWorker* backup_worker = nullptr,
+                DiskRoomWatch* disk_room = nullptr);
 
   // command: the whole name, compared byte for byte (an embedded NUL is part of it).
   // args_json: the argument record as JSON text ("{}" when omitted).
@@ -39,6 +42,7 @@ class CommandRouter {
   DesktopControl& desktop_;
   BackupStore& backups_;
   SerialWorker* backup_worker_;
+  DiskRoomWatch* disk_room_;
 };
 
 }  // namespace qingribu

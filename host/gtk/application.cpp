@@ -9,6 +9,7 @@
 
 #include "close_to_background.h"
 #include "core/app_metadata.h"
+#include "disk_room_watch.h"
 #include "page_close.h"
 #include "quit_signals.h"
 #include "web_context.h"
@@ -19,10 +20,13 @@
 namespace qingribu {
 namespace {
 
-// $XDG_DATA_HOME/com.qingribu.app/backups, beside the web view's records.
-std::filesystem::path backups_folder() {
-  return std::filesystem::path(g_get_user_data_dir()) / std::string(kAppId) / "backups";
+// $XDG_DATA_HOME/com.qingribu.app: the web view keeps the page's storage there.
+std::filesystem::path records_folder() {
+  return std::filesystem::path(g_get_user_data_dir()) / std::string(kAppId);
 }
+
+// Its backups/ folder, beside the web view's records.
+std::filesystem::path backups_folder() { return records_folder() / "backups"; }
 
 void print_fatal(const std::string& message) {
   g_printerr("%s: running the application failed: %s\n", std::string(kProgramName).c_str(),
@@ -56,8 +60,10 @@ int quit_running_app(int argc, char** argv) {
 // A finished backup command's answer reaches the page from the main loop, where the bridge's
 // replies belong.
 void deliver_on_main_loop(SerialWorker::Task task) {
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
+  // An idle source, never a direct call: the worker must not run it even when the main loop
+  // happens not to be running at that moment.
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
       [](gpointer data) {
         (*static_cast<SerialWorker::Task*>(data))();
         return G_SOURCE_REMOVE;
@@ -74,8 +80,9 @@ Application::Application(StartOptions options)
       notifier_(G_APPLICATION(app_)),
       desktop_(DesktopPaths::for_this_user(), [this] { quit(); }),
       backups_(backups_folder()),
+      disk_room_(records_folder()),
       backup_worker_(deliver_on_main_loop),
-      router_(notifier_, opener_, desktop_, backups_, &backup_worker_),
+      router_(notifier_, opener_, desktop_, backups_, &backup_worker_, &disk_room_),
       quit_([this] { quit(); }) {
   g_signal_connect(app_, "command-line", G_CALLBACK(on_command_line), this);
   // A notification's click ("app.show") brings the window back.
@@ -140,6 +147,7 @@ void Application::activate() {
                      &window_);
     close_to_background(window_.window,
                         {window_.view, &desktop_.preferences(), &notifier_, &quitting_});
+    watch_disk_room(window_.view, disk_room_, backup_worker_);
 #ifdef QINGRIBU_TEST_BUILD
     if (options_.automation) allow_automation(context_, window_.view);
 #endif

@@ -45,7 +45,8 @@ class Application {
   DesktopLinkOpener opener_;
   DesktopMode desktop_;
   BackupStore backups_;
-  SerialWorker backup_worker_;  // after the store, so it finishes before the store goes
+  DiskRoomWatch disk_room_;     // the free space of the disk under the records
+  SerialWorker backup_worker_;  // after the store and the room, so it finishes before they go
   CommandRouter router_;
   std::function<void()> quit_;  // what a quit signal does
   WebKitWebContext* context_ = nullptr;

@@ -71,7 +71,7 @@ struct MemoryDesktop : qingribu::DesktopControl {
   void quit() override {}
 };
 
-constexpr std::array<std::string_view, 12> kGranted{"plugin:notification|notify",
+constexpr std::array<std::string_view, 13> kGranted{"plugin:notification|notify",
                                                     "plugin:notification|request_permission",
                                                     "plugin:notification|is_permission_granted",
                                                     "plugin:shell|open",
@@ -82,7 +82,8 @@ constexpr std::array<std::string_view, 12> kGranted{"plugin:notification|notify"
                                                     "plugin:backups|write",
                                                     "plugin:backups|list",
                                                     "plugin:backups|read",
-                                                    "plugin:backups|open_folder"};
+                                                    "plugin:backups|open_folder",
+                                                    "plugin:storage|room"};
 
 // One folder for the whole run: backups the inputs write stay few (the store rotates them).
 const std::filesystem::path& backups_folder() {
@@ -104,7 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   desktop.fail = (data[0] & 0x80) != 0;
   opener.folder = backups_folder().string();
   qingribu::BackupStore backups(backups_folder());
-  const qingribu::CommandRouter router(notifier, opener, desktop, backups);
+  static qingribu::DiskRoomWatch room(backups_folder());
+  const qingribu::CommandRouter router(notifier, opener, desktop, backups, nullptr, &room);
 
   // Mostly granted names, so the handlers' argument checks are reached; sometimes any bytes.
   const std::uint8_t pick = data[1];

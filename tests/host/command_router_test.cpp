@@ -407,5 +407,31 @@ TEST_F(CommandRouterTest, BackupWorkRunsOnTheWorkerAndAnswersThroughItsDelivery)
   }
 }
 
+TEST_F(CommandRouterTest, TheRecordsDiskRoomIsAskedWithTheSizeOfTheWrite) {
+  DiskRoomWatch room{data.path()};
+  const CommandRouter with_room{notifier, opener, desktop, backups, nullptr, &room};
+  const auto ask = [&](std::string_view args) {
+    CommandReply answer;
+    with_room.dispatch("plugin:storage|room", args, [&](const CommandReply& r) { answer = r; });
+    return answer;
+  };
+  const CommandReply plain = ask("{}");
+  ASSERT_TRUE(plain.ok) << plain.error;
+  const auto free = nlohmann::json::parse(plain.json)["free"].get<std::uint64_t>();
+  EXPECT_EQ(nlohmann::json::parse(plain.json)["enough"], free >= DiskRoomRule::kFloor);
+  // A write larger than the whole disk cannot fit, whatever is free.
+  const CommandReply huge = ask(nlohmann::json{{"bytes", free}}.dump());
+  ASSERT_TRUE(huge.ok) << huge.error;
+  EXPECT_EQ(nlohmann::json::parse(huge.json)["enough"], false);
+  for (const char* bad : {R"({"bytes":-1})", R"({"bytes":"12"})", R"({"bytes":1.5})"}) {
+    SCOPED_TRACE(bad);
+    const CommandReply refused = ask(bad);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_NE(refused.error.find("bytes"), std::string::npos) << refused.error;
+  }
+  // Without a watch (a host that cannot tell), the disk counts as having room.
+  EXPECT_EQ(nlohmann::json::parse(dispatch("plugin:storage|room", "{}").json)["enough"], true);
+}
+
 }  // namespace
 }  // namespace qingribu

@@ -84,9 +84,14 @@ test('rotation: the newest 14 daily and 20 pre-operation backups stay, each grou
 test('entries: a record of ours is readable; anything else is listed as unreadable and the list stays whole', () => {
   const ID = '20261215-183001-123Z_before-import';
   const CASES = [
+    // As written now: the text and its size in UTF-8 bytes (here 3 for 读).
+    { key: ID, value: { text: '{"_type":"读"}', size: 15 }, entry: { id: ID, name: ID, time: AT, reason: 'before-import', size: 15, readable: true } },
+    { key: ID, value: { text: '{}' }, entry: { id: ID, name: ID, time: AT, reason: 'before-import', size: 2, readable: true } },
+    // As earlier versions wrote it: the text as a Blob.
     { key: ID, value: { content: blob('{"_type":"x"}') }, entry: { id: ID, name: ID, time: AT, reason: 'before-import', size: 13, readable: true } },
     // Damaged: a value that is no backup record, or one that could not be read back.
     { key: ID, value: { content: 'text, not a blob' }, entry: { id: ID, name: ID, time: AT, reason: 'before-import', size: 0, readable: false } },
+    { key: ID, value: { text: 42 }, entry: { id: ID, name: ID, time: AT, reason: 'before-import', size: 0, readable: false } },
     { key: ID, value: undefined, entry: { id: ID, name: ID, time: AT, reason: 'before-import', size: 0, readable: false } },
     { key: ID, value: [blob('x')], entry: { id: ID, name: ID, time: AT, reason: 'before-import', size: 0, readable: false } },
     // Foreign: keys the store never gives, of every kind a key can be.
@@ -108,7 +113,7 @@ test('entries: a record of ours is readable; anything else is listed as unreadab
   assert.deepEqual(entries.slice(0, 3).map((entry) => entry.id), ['20261216-080000-000Z_daily', '20261215-183001-123Z-1_daily', ID]);
   const rows = backupRows(entries);
   assert.equal(rows.length, CASES.length + 2);
-  assert.deepEqual(rows.filter((row) => row.readable).map((row) => row.why), ['每日备份', '每日备份', '导入前']);
+  assert.deepEqual(rows.filter((row) => row.readable).map((row) => row.why), ['每日备份', '每日备份', '导入前', '导入前', '导入前']);
 });
 
 test('the store refuses a bad reason, a text that is no settings export and an id it never gives, before any storage', async () => {

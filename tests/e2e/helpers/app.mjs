@@ -77,9 +77,9 @@ export function replaceStorage(driver, entries) {
   );
 }
 
-async function startOnce(args = []) {
+async function startOnce(args = [], env = undefined) {
   const binary = appBinary();
-  const webDriver = await startWebDriver();
+  const webDriver = await startWebDriver({ env });
   let driver;
   try {
     driver = await createSession(webDriver.url, binary, ['--automation', ...args]);
@@ -144,11 +144,12 @@ async function startWithProfile(driver, profile) {
  * (the same with the window closed), `endAndRestart(justBefore, end, what)` (the same, ended by
  * `end(pid)`), `processes()` and `close()`. With `profile`, that record is stored before the tests
  * begin (the welcome guide opens on every start without a name). `args` follow --automation on
- * every start (--unique: a later start hands over to it, as to an app a person started).
+ * every start (--unique: a later start hands over to it, as to an app a person started); `env`
+ * adds to the app's environment on every start.
  */
-export async function launchApp({ profile, args = [] } = {}) {
+export async function launchApp({ profile, args = [], env } = {}) {
   sessionPaths();
-  let current = await startOnce(args);
+  let current = await startOnce(args, env);
   if (profile) await startWithProfile(current.driver, profile);
   const stop = async () => {
     try {
@@ -171,7 +172,7 @@ export async function launchApp({ profile, args = [] } = {}) {
       what: `the app and its web processes to end after ${what}`,
     });
     await current.webDriver.stop();
-    current = await startOnce(args);
+    current = await startOnce(args, env);
     return result;
   };
   return {
@@ -180,7 +181,7 @@ export async function launchApp({ profile, args = [] } = {}) {
     },
     async restart() {
       await stop();
-      current = await startOnce(args);
+      current = await startOnce(args, env);
     },
     /** Runs `justBefore(driver)`, then `end(pid)`; waits for the app to end and starts it again. */
     endAndRestart(justBefore, end, what) {

@@ -36,11 +36,15 @@ async function waitUntilListening(url, child, timeoutMs = 10000) {
 
 /**
  * Starts the driver in a process group of its own, so stopping it also ends any program it
- * launched and did not close.
+ * launched and did not close. `env` adds to the environment the driver and the program get.
  */
-export async function startWebDriver() {
+export async function startWebDriver({ env } = {}) {
   const port = await freePort();
-  const child = spawn(DRIVER, [`--port=${port}`], { detached: true, stdio: ['ignore', 'ignore', 'pipe'] });
+  const child = spawn(DRIVER, [`--port=${port}`], {
+    detached: true,
+    stdio: ['ignore', 'ignore', 'pipe'],
+    env: env ? { ...process.env, ...env } : process.env,
+  });
   let log = '';
   child.stderr.on('data', (chunk) => {
     log += chunk;

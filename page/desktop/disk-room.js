@@ -10,8 +10,7 @@ import { noteWrite, onWritten } from '../records/write-outcome.js';
 
 export const DISK_ROOM_CHANGED = 'qingribu-disk-room-changed';
 export const DISK_FULL = '存放记录的磁盘已满，更改无法保存';
-export const DISK_FULL_NOTICE =
-  '⚠️ 存放记录的磁盘已满：现在的更改不会保存，关掉程序后会丢失。请先腾出磁盘空间，腾出后会自动恢复保存。';
+export const DISK_FULL_NOTICE = '⚠️ 存放记录的磁盘已满，现在的更改不会保存。请腾出磁盘空间，之后会自动恢复保存。';
 
 function diskFullError() {
   const error = new Error(DISK_FULL);

@@ -12,6 +12,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { By } from 'selenium-webdriver';
 import { evaluate, launchApp } from './helpers/app.mjs';
+import { saveScreenshot } from './helpers/screenshot.mjs';
 import { waitFor } from './helpers/session.mjs';
 
 const DISK_SIZE = '48m';
@@ -107,6 +108,17 @@ describe('a full disk under the records', { skip: disk ? false : 'no tmpfs can b
     fill(filler);
     const said = await waitFor(notice, { timeoutMs: 10000, what: 'the full-disk notice' });
     assert.match(said, /磁盘已满/);
+    // Over the page, all of it readable, at both window sizes.
+    for (const [width, height] of [[1024, 720], [360, 480]]) {
+      await driver().manage().window().setRect({ width, height });
+      await saveScreenshot(driver(), `disk-full-${width}x${height}.png`);
+      const box = await run(() => {
+        const rect = document.getElementById('diskFullNotice').getBoundingClientRect();
+        return { right: rect.right, bottom: rect.bottom, width: window.innerWidth, height: window.innerHeight };
+      });
+      assert.ok(box.right <= box.width && box.bottom < box.height / 2, JSON.stringify(box));
+    }
+    await driver().manage().window().setRect({ width: 1024, height: 720 });
 
     await tick('t2');
     await waitFor(async () => (await toasts()).includes(UNSAVED), { what: 'the unsaved toast after a tick' });

@@ -147,4 +147,4 @@ export function untilWorkerControls(window) {
   });
 }
 
-export { buildEdition as buildWebEdition, waitFor };
+export { waitFor };

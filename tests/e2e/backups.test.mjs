@@ -11,7 +11,7 @@ import { By } from 'selenium-webdriver';
 import { evaluate, launchApp, replaceStorage, storageItems } from './helpers/app.mjs';
 import { openCheckTab, storedTick, toggleFirstTask } from './helpers/check-tab.mjs';
 import { SCREENSHOTS, saveScreenshot } from './helpers/screenshot.mjs';
-import { openedLinks, waitFor } from './helpers/session.mjs';
+import { acceptNextDialog, openedLinks, waitFor } from './helpers/session.mjs';
 
 const FOLDER = path.join(process.env.XDG_DATA_HOME ?? '', 'com.qingribu.app', 'backups');
 // Where a person looks at the list's screenshots, when set.
@@ -52,22 +52,7 @@ describe('automatic backups in the window', () => {
   // A click whose handler opens a dialog: WebDriver's own click, which a dialog does not hold up.
   const clickLater = (selector) => driver().findElement(By.css(selector)).click();
 
-  // Accepts the next dialog (confirm or alert) and gives back its text.
-  async function accept() {
-    const dialog = await waitFor(
-      async () => {
-        try {
-          return await driver().switchTo().alert();
-        } catch {
-          return false;
-        }
-      },
-      { what: 'a dialog' },
-    );
-    const text = await dialog.getText();
-    await dialog.accept();
-    return text;
-  }
+  const accept = () => acceptNextDialog(driver());
 
   test("the day's backup is taken at start and listed", async () => {
     await openSettings();

@@ -13,7 +13,7 @@ import { after, before, describe, test } from 'node:test';
 import { By } from 'selenium-webdriver';
 import { evaluate, launchApp } from './helpers/app.mjs';
 import { saveScreenshot } from './helpers/screenshot.mjs';
-import { waitFor } from './helpers/session.mjs';
+import { acceptNextDialog, waitFor } from './helpers/session.mjs';
 
 const DISK_SIZE = '48m';
 const UNSAVED = '存储空间已满，刚才的修改没有保存。请先导出数据备份，再删掉一些旧记录。';
@@ -82,18 +82,7 @@ describe('a full disk under the records', { skip: disk ? false : 'no tmpfs can b
   const openTab = (tab) => run((name) => document.querySelector(`.nav-btn[data-tab="${name}"]`).click(), tab);
   const notice = () => run(() => document.getElementById('diskFullNotice')?.textContent ?? null);
   const toasts = () => run(() => [...document.querySelectorAll('[role="status"]')].map((toast) => toast.textContent));
-  async function nextDialog() {
-    const dialog = await waitFor(async () => {
-      try {
-        return await driver().switchTo().alert();
-      } catch {
-        return false;
-      }
-    }, { what: 'a dialog' });
-    const text = await dialog.getText();
-    await dialog.accept();
-    return text;
-  }
+  const nextDialog = () => acceptNextDialog(driver());
 
   test('a tick before the disk fills is stored and said nothing against', async () => {
     await openTab('check');

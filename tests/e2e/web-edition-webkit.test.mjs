@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { By } from 'selenium-webdriver';
 import { STORAGE_HINT_KEY } from '../../page/records/keys.js';
-import { notifications } from './helpers/session.mjs';
+import { acceptNextDialog, notifications } from './helpers/session.mjs';
 import { buildEdition, startWebWindows, untilWorkerControls, waitFor } from './helpers/web-window.mjs';
 
 const PROFILE = { qingribu_profile_v1: JSON.stringify({ name: '小明' }) };
@@ -32,22 +32,7 @@ const whyColumn = (window) => window.run(() => [...document.querySelectorAll('#b
 const click = (window, selector) => window.run((s) => document.querySelector(s).click(), selector);
 const ticked = (window, task) => window.run((id) => document.querySelector(`#taskList input[data-task="${id}"]`).checked, task);
 
-// Accepts the next dialog and gives back its text.
-async function accept(window) {
-  const dialog = await waitFor(
-    async () => {
-      try {
-        return await window.driver.switchTo().alert();
-      } catch {
-        return false;
-      }
-    },
-    { what: 'a dialog' },
-  );
-  const text = await dialog.getText();
-  await dialog.accept();
-  return text;
-}
+const accept = (window) => acceptNextDialog(window.driver);
 
 // A private window keeps IndexedDB in memory, where this engine stores no Blob at all.
 for (const privateWindow of [false, true]) {

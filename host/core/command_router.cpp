@@ -146,6 +146,8 @@ std::optional<CommandReply> on_worker(const Call& call, std::function<CommandRep
       return work();
     } catch (const std::exception& error) {
       return failure(command, error.what());
+    } catch (...) {
+      return failure(command, "failed");
     }
   };
   if (!call.backup_worker) return answer();

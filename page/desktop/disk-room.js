@@ -35,10 +35,11 @@ export function watchDiskRoom({ ask, doc = document }) {
   // Keys stored since the host last said there was room: a "no room" answer covers them too.
   const unconfirmed = new Set();
 
-  const apply = (room) => {
+  // `asked`: the keys stored when the question was sent; a "room" answer confirms only those.
+  const apply = (room, asked) => {
     if (!room || typeof room.enough !== 'boolean') return;
     if (room.enough) {
-      unconfirmed.clear();
+      for (const key of asked) unconfirmed.delete(key);
       if (!full) return;
       full = false;
       refuseWrites(null);
@@ -53,12 +54,17 @@ export function watchDiskRoom({ ask, doc = document }) {
     for (const key of unconfirmed) noteWrite(key, false);
     unconfirmed.clear();
   };
-  const check = (bytes = 0) =>
-    Promise.resolve()
+  const check = (bytes = 0) => {
+    const asked = [...unconfirmed];
+    return Promise.resolve()
       .then(() => ask(bytes))
-      .then(apply, () => {
-        // No answer from the host: nothing is known, nothing changes.
-      });
+      .then(
+        (room) => apply(room, asked),
+        () => {
+          // No answer from the host: nothing is known, nothing changes.
+        },
+      );
+  };
 
   const stopWritten = onWritten((key) => {
     unconfirmed.add(key);

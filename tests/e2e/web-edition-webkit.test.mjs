@@ -29,8 +29,19 @@ after(() => windows?.close());
 
 const toasts = (window) => window.run(() => [...document.querySelectorAll('[role="status"]')].map((toast) => toast.textContent));
 const whyColumn = (window) => window.run(() => [...document.querySelectorAll('#backupList .backup-why')].map((why) => why.textContent));
-const click = (window, selector) => window.run((s) => document.querySelector(s).click(), selector);
-const ticked = (window, task) => window.run((id) => document.querySelector(`#taskList input[data-task="${id}"]`).checked, task);
+// Clicks the element once it is drawn.
+const click = (window, selector) =>
+  waitFor(() => window.run((s) => {
+    const element = document.querySelector(s);
+    element?.click();
+    return Boolean(element);
+  }, selector), { what: selector });
+// Whether the task's box is ticked, once the check tab has drawn it.
+const ticked = (window, task) =>
+  waitFor(() => window.run((id) => {
+    const box = document.querySelector(`#taskList input[data-task="${id}"]`);
+    return box ? { checked: box.checked } : false;
+  }, task), { what: `the box of ${task}` }).then(({ checked }) => checked);
 
 const accept = (window) => acceptNextDialog(window.driver);
 

@@ -70,9 +70,11 @@ export function startWebWindows() {
           throw new Error(`${error.message}\nWebKitWebDriver log:\n${webDriver.log().slice(-4000)}`);
         }
       };
+      // The driver's own ending may never answer for a window left in a bad state: after a few
+      // seconds the driver's process group is ended anyway.
       const stop = async () => {
         try {
-          await current?.driver.quit();
+          await Promise.race([current?.driver.quit(), new Promise((resolve) => setTimeout(resolve, 5000).unref())]);
         } catch {
           // the window may be gone already
         } finally {

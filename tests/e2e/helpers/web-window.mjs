@@ -1,6 +1,7 @@
 // The web edition in WebKitGTK, the engine family of Safari on iPads and iPhones: a built copy
 // served under a sub-path on loopback (tests/web's helpers), opened in a bare web window of ours
 // (tests/e2e/tools/web-window) on a profile folder of its own and driven through WebKitWebDriver.
+import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -71,10 +72,13 @@ export function startWebWindows() {
         }
       };
       // The driver's own ending may never answer for a window left in a bad state: after a few
-      // seconds the driver's process group is ended anyway.
+      // seconds the driver's process group is ended anyway. Before that, the window's web and
+      // network processes get the time to end by themselves, as they do when a person closes a
+      // browser: the network process writes local storage to disk on its way out.
       const stop = async () => {
         try {
           await Promise.race([current?.driver.quit(), new Promise((resolve) => setTimeout(resolve, 5000).unref())]);
+          if (current) await untilOnlyDriverLeft(current.webDriver.pid);
         } catch {
           // the window may be gone already
         } finally {
@@ -122,6 +126,19 @@ export function startWebWindows() {
       for (const folder of folders) rmSync(folder, { recursive: true, force: true });
     },
   };
+}
+
+// Waits (up to 10 s) until the driver's process group holds the driver alone.
+async function untilOnlyDriverLeft(driverPid) {
+  const others = () => {
+    try {
+      const listed = execFileSync('pgrep', ['-g', String(driverPid)], { encoding: 'utf8' });
+      return listed.split('\n').filter((pid) => pid && Number(pid) !== driverPid).length;
+    } catch {
+      return 0; // pgrep finds nothing
+    }
+  };
+  await waitFor(() => others() === 0, { timeoutMs: 10000, what: 'the window and its web processes to end' }).catch(() => {});
 }
 
 async function untilStarted(driver) {

@@ -24,16 +24,17 @@ class CommandRouter {
   using Reply = std::function<void(const CommandReply& reply)>;
 
   // With `backup_worker`, the backups' file work (write, list, read) and the disk room's question
-  // run on that worker and are answered through its delivery; without one they run in dispatch.
+  // run on that worker and are answered from the main loop; without one they run in dispatch.
   // Without `disk_room`, the records' disk counts as having room.
   CommandRouter(Notifier& notifier, LinkOpener& opener, DesktopControl& desktop,
-                BackupStore& backups, SerialWorker* backup_worker = nullptr,
-                DiskRoomWatch* disk_room = nullptr);
+                BackupStore& backups, SyncPlatform& sync, KeyRing& keys,
+                SerialWorker* backup_worker = nullptr, DiskRoomWatch* disk_room = nullptr);
 
   // command: the whole name, compared byte for byte (an embedded NUL is part of it).
   // args_json: the argument record as JSON text ("{}" when omitted).
   // `reply` is called exactly once: at once for most commands, later for one that waits on the
-  // platform (opening a link answers when the launch has succeeded or failed). Never throws.
+  // platform (opening a link answers when the launch has succeeded or failed; the sync folder's
+  // files are read and written off the main loop). Never throws.
   void dispatch(std::string_view command, std::string_view args_json, Reply reply) const;
 
  private:
@@ -41,6 +42,8 @@ class CommandRouter {
   LinkOpener& opener_;
   DesktopControl& desktop_;
   BackupStore& backups_;
+  SyncPlatform& sync_;
+  KeyRing& keys_;
   SerialWorker* backup_worker_;
   DiskRoomWatch* disk_room_;
 };

@@ -3,45 +3,45 @@
 #include <utility>
 
 namespace qingribu {
+namespace {
 
-SerialWorker::SerialWorker(std::function<void(Task)> deliver)
-    : deliver_(std::move(deliver)), thread_([this] { run(); }) {}
+struct Job {
+  std::function<void()> work;
+  std::function<void()> then;
+  GMainContext* context;
+};
+
+gboolean follow_up(gpointer data) {
+  static_cast<Job*>(data)->then();
+  return G_SOURCE_REMOVE;
+}
+
+void run_job(gpointer data, gpointer) {
+  auto* job = static_cast<Job*>(data);
+  job->work();
+  // A source of its own, never g_main_context_invoke: that would run the follow-up right here
+  // whenever no thread holds the context at that moment.
+  GSource* source = g_idle_source_new();
+  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  g_source_set_callback(source, follow_up, job,
+                        [](gpointer done) { delete static_cast<Job*>(done); });
+  g_source_attach(source, job->context);
+  g_source_unref(source);
+}
+
+}  // namespace
+
+SerialWorker::SerialWorker()
+    : pool_(g_thread_pool_new(run_job, nullptr, 1, FALSE, nullptr)),
+      context_(g_main_context_ref_thread_default()) {}
 
 SerialWorker::~SerialWorker() {
-  {
-    const std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  wake_.notify_one();
-  thread_.join();
+  g_thread_pool_free(pool_, FALSE, TRUE);
+  g_main_context_unref(context_);
 }
 
-void SerialWorker::post(std::function<Task()> work) {
-  {
-    const std::lock_guard lock(mutex_);
-    jobs_.push_back(std::move(work));
-  }
-  wake_.notify_one();
-}
-
-void SerialWorker::run() {
-  for (;;) {
-    std::function<Task()> job;
-    {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-      if (jobs_.empty()) return;
-      job = std::move(jobs_.front());
-      jobs_.pop_front();
-    }
-    Task follow_up;
-    try {
-      follow_up = job();
-    } catch (...) {
-      continue;  // the job's own answer is its business; the thread goes on
-    }
-    if (follow_up) deliver_(std::move(follow_up));
-  }
+void SerialWorker::run(std::function<void()> work, std::function<void()> then) {
+  g_thread_pool_push(pool_, new Job{std::move(work), std::move(then), context_}, nullptr);
 }
 
 }  // namespace qingribu

@@ -57,21 +57,6 @@ int quit_running_app(int argc, char** argv) {
   return status;
 }
 
-// A finished backup command's answer reaches the page from the main loop, where the bridge's
-// replies belong.
-void deliver_on_main_loop(SerialWorker::Task task) {
-  // An idle source, never a direct call: the worker must not run it even when the main loop
-  // happens not to be running at that moment.
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer data) {
-        (*static_cast<SerialWorker::Task*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      new SerialWorker::Task(std::move(task)),
-      [](gpointer data) { delete static_cast<SerialWorker::Task*>(data); });
-}
-
 }  // namespace
 
 Application::Application(StartOptions options)
@@ -81,8 +66,12 @@ Application::Application(StartOptions options)
       desktop_(DesktopPaths::for_this_user(), [this] { quit(); }),
       backups_(backups_folder()),
       disk_room_(records_folder()),
-      backup_worker_(deliver_on_main_loop),
-      router_(notifier_, opener_, desktop_, backups_, &backup_worker_, &disk_room_),
+      sync_(
+          desktop_.preferences(), [this] { return window_.window; },
+          [this] {
+            if (window_.view) tell_page_sync_folder_changed(window_.view);
+          }),
+      router_(notifier_, opener_, desktop_, backups_, sync_, keys_, &backup_worker_, &disk_room_),
       quit_([this] { quit(); }) {
   g_signal_connect(app_, "command-line", G_CALLBACK(on_command_line), this);
   // A notification's click ("app.show") brings the window back.

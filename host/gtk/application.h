@@ -12,9 +12,11 @@
 #include "command_line.h"
 #include "core/command_router.h"
 #include "desktop_mode.h"
+#include "desktop_sync.h"
 #include "link_opener.h"
 #include "main_window.h"
 #include "notifier.h"
+#include "secret_keyring.h"
 
 namespace qingribu {
 
@@ -47,6 +49,8 @@ class Application {
   BackupStore backups_;
   DiskRoomWatch disk_room_;     // the free space of the disk under the records
   SerialWorker backup_worker_;  // after the store and the room, so it finishes before they go
+  DesktopSync sync_;
+  SecretKeyRing keys_;
   CommandRouter router_;
   std::function<void()> quit_;  // what a quit signal does
   WebKitWebContext* context_ = nullptr;

@@ -13,6 +13,3 @@ export const setSwitch = (name, on) => invoke('plugin:desktop|set_switch', { nam
 
 /** Ends the program for real, once the page's last change is stored. */
 export const quitApp = () => invoke('plugin:desktop|quit');
-
-/** {enough, free}: whether the disk holding the records can take a write of `bytes` bytes. */
-export const askDiskRoom = (bytes) => invoke('plugin:storage|room', { bytes });

@@ -61,7 +61,7 @@ describe('a full disk under the records', { skip: disk ? false : 'no tmpfs can b
   before(async () => {
     const data = path.join(disk, 'data');
     mkdirSync(data);
-    app = await launchApp({ profile: { name: '小明' }, env: { XDG_DATA_HOME: data } });
+    app = await launchApp({ profile: { name: '小明' }, driver: { env: { ...process.env, XDG_DATA_HOME: data } } });
     await evaluate(app.driver, (tasks) => localStorage.setItem('qingribu_tasks_v1', tasks), JSON.stringify(TASKS));
     await app.driver.navigate().refresh();
     await waitFor(() => evaluate(app.driver, () => document.readyState === 'complete' && Boolean(document.querySelector('#themeBtns .theme-btn'))), {

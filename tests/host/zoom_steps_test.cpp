@@ -14,13 +14,10 @@ TEST(ZoomSteps, StepsUpDownAndBack) {
     double expected;
   };
   const Case cases[] = {
-      {1.0, +1, 1.1},   {1.1, +1, 1.25},
-      {1.5, +1, 1.75},  {2.0, +1, 2.0},  // the largest stays
-      {1.0, -1, 0.9},   {0.8, -1, 0.67},
-      {0.67, -1, 0.67},                  // the smallest stays
-      {1.2, +1, 1.25},  {1.2, -1, 1.1},  // between steps
-      {3.0, +1, 3.0},   {3.0, -1, 2.0},
-      {0.3, -1, 0.3},   {0.3, +1, 0.67},  // outside the steps
+      {1.0, +1, 1.1},   {1.1, +1, 1.25},  {1.5, +1, 1.75}, {2.0, +1, 2.0},   // the largest stays
+      {1.0, -1, 0.9},   {0.8, -1, 0.67},  {0.67, -1, 0.67},                   // the smallest stays
+      {1.2, +1, 1.25},  {1.2, -1, 1.1},                                       // between steps
+      {3.0, +1, 3.0},   {3.0, -1, 2.0},   {0.3, -1, 0.3},  {0.3, +1, 0.67},  // outside the steps
       {1.75, 0, 1.0},   {std::numeric_limits<double>::quiet_NaN(), +1, 1.0},
   };
   for (const auto& c : cases) {

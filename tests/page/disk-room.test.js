@@ -13,7 +13,7 @@ import { resetWriteOutcome } from '../../page/records/write-outcome.js';
 import { UNSAVED_MESSAGE, toastUnsavedChanges } from '../../page/shell/unsaved-toast.js';
 import { wireCheckIn } from '../../page/daily/check-wiring.js';
 import { switchTab } from '../../page/shell/views.js';
-import { replaceWithImport } from '../../page/data/import-settings.js';
+import { replaceWithImport } from '../../page/settings-file/replace-with-file.js';
 import { DISK_FULL, DISK_FULL_NOTICE, DISK_ROOM_CHANGED, watchDiskRoom } from '../../page/desktop/disk-room.js';
 
 const TASKS = [{ id: 't1', name: '晨读', target: '20分钟', emoji: '📖' }, { id: 't2', name: '跳绳', target: '200下', emoji: '🏃' }];

@@ -77,9 +77,9 @@ export function replaceStorage(driver, entries) {
   );
 }
 
-async function startOnce(args = [], env = undefined) {
+async function startOnce(args = [], driverOptions = {}) {
   const binary = appBinary();
-  const webDriver = await startWebDriver({ env });
+  const webDriver = await startWebDriver(driverOptions);
   let driver;
   try {
     driver = await createSession(webDriver.url, binary, ['--automation', ...args]);
@@ -144,12 +144,13 @@ async function startWithProfile(driver, profile) {
  * (the same with the window closed), `endAndRestart(justBefore, end, what)` (the same, ended by
  * `end(pid)`), `processes()` and `close()`. With `profile`, that record is stored before the tests
  * begin (the welcome guide opens on every start without a name). `args` follow --automation on
- * every start (--unique: a later start hands over to it, as to an app a person started); `env`
- * adds to the app's environment on every start.
+ * every start (--unique: a later start hands over to it, as to an app a person started).
+ * `driver` ({wrap, env}) starts the driver, and so the app, under a wrapper command with its own
+ * environment (see second-instance.mjs).
  */
-export async function launchApp({ profile, args = [], env } = {}) {
+export async function launchApp({ profile, args = [], driver: driverOptions = {} } = {}) {
   sessionPaths();
-  let current = await startOnce(args, env);
+  let current = await startOnce(args, driverOptions);
   if (profile) await startWithProfile(current.driver, profile);
   const stop = async () => {
     try {
@@ -172,7 +173,7 @@ export async function launchApp({ profile, args = [], env } = {}) {
       what: `the app and its web processes to end after ${what}`,
     });
     await current.webDriver.stop();
-    current = await startOnce(args, env);
+    current = await startOnce(args, driverOptions);
     return result;
   };
   return {
@@ -181,7 +182,7 @@ export async function launchApp({ profile, args = [], env } = {}) {
     },
     async restart() {
       await stop();
-      current = await startOnce(args, env);
+      current = await startOnce(args, driverOptions);
     },
     /** Runs `justBefore(driver)`, then `end(pid)`; waits for the app to end and starts it again. */
     endAndRestart(justBefore, end, what) {

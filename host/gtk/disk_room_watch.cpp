@@ -35,18 +35,16 @@ gboolean ask(gpointer data) {
   g_object_unref(view);
   if (watch->asking) return G_SOURCE_CONTINUE;  // a slow disk: one question at a time
   watch->asking = true;
-  watch->worker->post([watch] {
-    bool changed = false;
-    watch->room->room(0, &changed);
-    return SerialWorker::Task([watch, changed] {
-      watch->asking = false;
-      if (!changed) return;
-      if (auto* view = static_cast<WebKitWebView*>(g_weak_ref_get(&watch->view))) {
-        tell_page(view);
-        g_object_unref(view);
-      }
-    });
-  });
+  auto changed = std::make_shared<bool>(false);
+  watch->worker->run([watch, changed] { watch->room->room(0, changed.get()); },
+                     [watch, changed] {
+                       watch->asking = false;
+                       if (!*changed) return;
+                       if (auto* view = static_cast<WebKitWebView*>(g_weak_ref_get(&watch->view))) {
+                         tell_page(view);
+                         g_object_unref(view);
+                       }
+                     });
   return G_SOURCE_CONTINUE;
 }
 

@@ -333,9 +333,11 @@ std::optional<CommandReply> choose_sync_folder(const Call& call) {
 
 // The folder the space's files are in; a command without one fails.
 std::optional<SyncFolder> chosen_folder(const Call& call) {
-  const std::optional<std::string> folder = call.sync.sync_folder();
-  if (!folder) return std::nullopt;
-  return SyncFolder(*folder);
+  const std::optional<std::string> path = call.sync.sync_folder();
+  if (!path) return std::nullopt;
+  SyncFolder folder(*path);
+  folder.before_rename = call.sync.before_rename();
+  return folder;
 }
 
 CommandReply no_folder(const Call& call) {

@@ -86,6 +86,12 @@ Application::Application(StartOptions options)
       std::this_thread::sleep_for(ms);
     };
   }
+  // The same for the sync folder's files, on the worker that writes them.
+  if (const char* pause = g_getenv("QINGRIBU_TEST_SYNC_PAUSE_MS")) {
+    const std::chrono::milliseconds ms(std::atoi(pause));
+    sync_.hold_writes_before_rename(
+        [ms](int, const std::string&) { std::this_thread::sleep_for(ms); });
+  }
 #endif
 }
 

@@ -89,6 +89,31 @@ describe('automatic backups in the window', () => {
     assert.equal(await evaluate(driver(), () => JSON.parse(localStorage.getItem('qingribu_profile_v1'))?.name), '小明');
   });
 
+  // Such a file once restored "successfully" and stored the profile as null.
+  test('a backup whose members are of the wrong kind is refused whole, naming them', async () => {
+    const id = '20261202-080000-000Z_daily';
+    writeFileSync(
+      path.join(FOLDER, `${id}.json`),
+      '{"_type":"qingribu_settings_export","_v":1,"tasks":{"a":1},"schedule":"oops","reading":[{"date":5}],"profile":"x"}',
+    );
+    const before = await storageItems(driver());
+    await evaluate(driver(), () => document.querySelector('.nav-btn[data-tab="today"]').click());
+    await openSettings();
+    await waitFor(async () => (await rows()).some((row) => row.id === id), { what: 'the placed backup in the list' });
+    const takenBefore = () => readdirSync(FOLDER).filter((name) => name.endsWith('_before-restore-backup.json')).length;
+    const taken = takenBefore();
+    // Older than the backups taken today, it may be listed below the fold of the list's box.
+    await evaluate(driver(), (selector) => document.querySelector(selector).scrollIntoView({ block: 'center' }), `[data-backup-id="${id}"]`);
+    await clickLater(`[data-backup-id="${id}"]`);
+    assert.match(await accept(), /^用 .* 的备份（每日备份）替换现在的设置与记录吗？/);
+    assert.equal(
+      await accept(),
+      '恢复备份失败：文件里的「作息表」（schedule）不是列表；「每日任务」（tasks）不是列表；「档案」（profile）不是档案记录；「阅读记录」（reading）里没有一条可用的记录',
+    );
+    assert.deepEqual(await storageItems(driver()), before);
+    assert.equal(takenBefore(), taken, 'nothing backed up for a file that is refused');
+  });
+
   test('the folder button hands the backups folder to the file manager', async () => {
     await openSettings();
     const outcome = await evaluate(driver(), () => window.qingribuBridge.invoke('plugin:backups|open_folder', {}).then(() => 'opened', (e) => String(e)));

@@ -126,6 +126,8 @@ describe('a full disk under the records', { skip: disk ? false : 'no tmpfs can b
     const file = path.join(outside, '导入.json');
     writeFileSync(file, JSON.stringify({ _type: 'qingribu_settings_export', _v: 1, tasks: [{ id: 'x', name: '导入的任务', target: '', emoji: '✅' }] }));
     await driver().findElement(By.id('importFile')).sendKeys(file);
+    // The refused save left its edit in the draft: the import asks before replacing it.
+    assert.match(await nextDialog(), /^设置页还有未保存的修改/);
     assert.match(await nextDialog(), /^备份失败：磁盘空间不足.*，仍要继续吗？$/);
     const outcome = await nextDialog();
     assert.doesNotMatch(outcome, /导入成功/);

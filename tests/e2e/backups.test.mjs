@@ -3,14 +3,15 @@
 // handed to the file manager, the list at both window sizes for a person to look at, and a
 // SIGKILL between a large backup's flush and its rename.
 import assert from 'node:assert/strict';
-import { copyFileSync, mkdirSync, readdirSync, watch, writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { copyFileSync, mkdirSync, readdirSync, rmSync, watch, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { By } from 'selenium-webdriver';
 import { evaluate, launchApp, replaceStorage, storageItems } from './helpers/app.mjs';
 import { openCheckTab, storedTick, toggleFirstTask } from './helpers/check-tab.mjs';
 import { SCREENSHOTS, saveScreenshot } from './helpers/screenshot.mjs';
-import { openedLinks, waitFor } from './helpers/session.mjs';
+import { acceptNextDialog, openedLinks, waitFor } from './helpers/session.mjs';
 
 const FOLDER = path.join(process.env.XDG_DATA_HOME ?? '', 'com.qingribu.app', 'backups');
 // Where a person looks at the list's screenshots, when set.
@@ -51,22 +52,7 @@ describe('automatic backups in the window', () => {
   // A click whose handler opens a dialog: WebDriver's own click, which a dialog does not hold up.
   const clickLater = (selector) => driver().findElement(By.css(selector)).click();
 
-  // Accepts the next dialog (confirm or alert) and gives back its text.
-  async function accept() {
-    const dialog = await waitFor(
-      async () => {
-        try {
-          return await driver().switchTo().alert();
-        } catch {
-          return false;
-        }
-      },
-      { what: 'a dialog' },
-    );
-    const text = await dialog.getText();
-    await dialog.accept();
-    return text;
-  }
+  const accept = () => acceptNextDialog(driver());
 
   test("the day's backup is taken at start and listed", async () => {
     await openSettings();
@@ -138,6 +124,36 @@ describe('automatic backups in the window', () => {
     await waitFor(async () => (await openedLinks()).includes(expected), {
       what: `${expected} among the opened links ${JSON.stringify(await openedLinks())}`,
     });
+  });
+
+  test('a named pipe under a backup\'s name is refused at once and the window goes on answering', { timeout: 60000 }, async () => {
+    const id = '20261130-080000-000Z_daily';
+    const pipe = path.join(FOLDER, `${id}.json`);
+    execFileSync('mkfifo', [pipe]);
+    try {
+      // Nobody ever writes into the pipe: a read that opened it plainly would wait for good, and
+      // the window with it.
+      const outcome = await evaluate(
+        driver(),
+        (backupId) =>
+          Promise.race([
+            window.qingribuBridge.invoke('plugin:backups|read', { id: backupId }).then(() => 'read', (e) => String(e?.message ?? e)),
+            new Promise((resolve) => setTimeout(() => resolve('no answer'), 5000)),
+          ]),
+        id,
+      );
+      assert.match(outcome, /这不是一份备份文件/);
+      await openSettings();
+      await evaluate(driver(), () => document.querySelector('.nav-btn[data-tab="today"]').click());
+      await openSettings();
+      await waitFor(async () => (await rows()).length > 0 && !(await rows()).some((row) => row.id === id), { what: 'the list without the pipe as a backup' });
+      // The window itself still answers: a click redraws, a command replies.
+      await evaluate(driver(), () => document.querySelector('.nav-btn[data-tab="check"]').click());
+      assert.equal(await evaluate(driver(), () => document.getElementById('tab-check').classList.contains('active')), true);
+      assert.match(await invoke('plugin:app|version', {}), /^\d+\.\d+\.\d+$/);
+    } finally {
+      rmSync(pipe, { force: true });
+    }
   });
 
   test('the list at 1024×720 and 360×480, with a file that is not a backup among them', async () => {

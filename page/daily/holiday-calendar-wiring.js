@@ -50,10 +50,14 @@ function showTip(cell) {
   if (!tip || !wrap) return;
   tip.textContent = cell.getAttribute('aria-label');
   tip.hidden = false;
+  // Measured at the left edge, where it has the card's whole width, and kept at that width.
+  tip.style.left = '0px';
+  tip.style.width = '';
   const box = wrap.getBoundingClientRect();
   const at = cell.getBoundingClientRect();
-  const width = tip.offsetWidth;
+  const width = Math.ceil(tip.getBoundingClientRect().width);
   const height = tip.offsetHeight;
+  tip.style.width = `${width}px`;
   const left = Math.max(0, Math.min(box.width - width, at.left - box.left + at.width / 2 - width / 2));
   let top = at.top - box.top - height - 6;
   if (top < 0) top = at.bottom - box.top + 6;

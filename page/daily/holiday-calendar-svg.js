@@ -51,8 +51,12 @@ export function calendarSize(columns) {
   return { width: LEFT + Math.max(columns, 1) * STEP, height: TOP + 7 * STEP };
 }
 
+export function cellClass(day, todayText) {
+  return `cal-cell cal-l${day.level}${day.date === todayText ? ' cal-today' : ''}`;
+}
+
 function cellMark({ day, column, row }, todayText, interactive, focus) {
-  const classes = `cal-cell cal-l${day.level}${day.date === todayText ? ' cal-today' : ''}`;
+  const classes = cellClass(day, todayText);
   const at = `x="${LEFT + column * STEP}" y="${TOP + row * STEP}" width="${CELL}" height="${CELL}" rx="3"`;
   if (!interactive) return `<rect class="${classes}" ${at}/>`;
   return (

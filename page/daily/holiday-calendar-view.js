@@ -4,7 +4,7 @@ import { AppState } from '../records/app-state.js';
 import { now } from '../foundation/clock.js';
 import { formatDate } from '../foundation/dates.js';
 import { escapeHtml } from '../foundation/escape.js';
-import { calendarSvg, figuresHtml, periodTitle } from './holiday-calendar-svg.js';
+import { calendarSvg, cellClass, cellText, figuresHtml, periodTitle } from './holiday-calendar-svg.js';
 import { holidayCalendar } from './holiday-calendar.js';
 import { runBeforeToday } from './streak-memo.js';
 
@@ -35,6 +35,24 @@ function fillSelect(select, options, value) {
   select.value = value;
 }
 
+// The same days drawn again (a tick, a redraw after a change): only the cells whose step or
+// count changed are touched, so a tick costs a few attributes, not the whole picture, and the
+// focus and the label stay where they are.
+function patchCells(grid, days, todayText) {
+  const cells = grid.querySelectorAll('.cal-cell');
+  if (cells.length !== days.length) return false;
+  const byDate = new Map(days.map((day) => [day.date, day]));
+  for (const cell of cells) {
+    const day = byDate.get(cell.getAttribute('data-date'));
+    if (!day) return false;
+    const classes = cellClass(day, todayText);
+    if (cell.getAttribute('class') !== classes) cell.setAttribute('class', classes);
+    const label = cellText(day, todayText);
+    if (cell.getAttribute('aria-label') !== label) cell.setAttribute('aria-label', label);
+  }
+  return true;
+}
+
 export function renderHolidayCalendar() {
   const grid = byId('calGrid');
   if (!grid) return;
@@ -48,10 +66,16 @@ export function renderHolidayCalendar() {
   }
   const year = byId('calYear');
   if (year) fillSelect(year, [['', '本期'], ...calendar.years.map((y) => [y, `${y} 年`])], calendar.year);
-  const focused = grid.contains(document.activeElement) ? document.activeElement.getAttribute('data-date') : null;
-  grid.innerHTML = calendarSvg(calendar.days, { today: formatDate(today), title: periodTitle(calendar), focus: choice.focus });
-  // A cell that had the focus keeps it through a redraw (a tick in the task list does not redraw here).
-  if (focused) grid.querySelector(`[data-date="${focused}"]`)?.focus();
+  const todayText = formatDate(today);
+  const title = periodTitle(calendar);
+  const drawn = `${title}|${todayText}`;
+  if (grid.dataset.drawn !== drawn || !patchCells(grid, calendar.days, todayText)) {
+    const focused = grid.contains(document.activeElement) ? document.activeElement.getAttribute('data-date') : null;
+    grid.innerHTML = calendarSvg(calendar.days, { today: todayText, title, focus: choice.focus });
+    grid.dataset.drawn = drawn;
+    // A cell that had the focus keeps it when the calendar is drawn anew.
+    if (focused) grid.querySelector(`[data-date="${focused}"]`)?.focus();
+  }
   const figures = byId('calFigures');
   if (figures) figures.innerHTML = figuresHtml(calendar);
 }

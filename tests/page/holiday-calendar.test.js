@@ -9,6 +9,7 @@ import { calendarLayout } from '../../page/daily/holiday-calendar-svg.js';
 import { renderCheck } from '../../page/daily/check-view.js';
 import { resetCalendarChoice } from '../../page/daily/holiday-calendar-view.js';
 import { wireHolidayCalendar } from '../../page/daily/holiday-calendar-wiring.js';
+import { tickTask, wireCheckIn } from '../../page/daily/check-wiring.js';
 
 const day = (y, m, d, h = 10) => new Date(y, m - 1, d, h, 0, 0);
 // A task made on the settings page at 09:00 on 2026-08-03.
@@ -198,6 +199,19 @@ describe('the calendar on the check tab', () => {
     renderCheck();
     assert.equal(focused(), '2026-08-04');
     assert.equal(document.querySelector('#calGrid [tabindex="0"]').getAttribute('data-date'), '2026-08-04');
+  });
+
+  test('a tick in the task list recolours today\'s cell and its figures in place', () => {
+    wireCheckIn(document);
+    const today = document.querySelector('[data-date="2026-08-05"]');
+    document.querySelector('#taskList input[data-task="math"]').click();
+    assert.equal(document.querySelector('[data-date="2026-08-05"]'), today, 'the same cell, not a new drawing');
+    assert.equal(today.getAttribute('class'), 'cal-cell cal-l4 cal-today');
+    assert.equal(today.getAttribute('aria-label'), '8月5日 周三 · 2 / 2 项完成 · 今天');
+    assert.match(document.getElementById('calFigures').textContent, /全部完成2 天/);
+    tickTask('read', false);
+    renderCheck();
+    assert.equal(document.querySelector('[data-date="2026-08-05"]').getAttribute('class'), 'cal-cell cal-l2 cal-today');
   });
 
   test('the filter and the year chooser redraw it; a choice the records no longer offer falls back', () => {

@@ -76,11 +76,16 @@ export function calendarSvg(days, { today, title, interactive = true, focus = ''
       .map(([weekday, text]) => `<text x="0" y="${TOP + (weekday - 1) * STEP + CELL - 3}">${text}</text>`)
       .join('');
   const size = `width="${width}" height="${height}" viewBox="0 0 ${width} ${height}"`;
+  // Today's ring stands a little off its cell, so it shows on the darkest step too.
+  const todayCell = cells.find(({ day }) => day.date === today);
+  const ring = todayCell
+    ? `<rect class="cal-ring" x="${LEFT + todayCell.column * STEP - 1.5}" y="${TOP + todayCell.row * STEP - 1.5}" width="${CELL + 3}" height="${CELL + 3}" rx="4" aria-hidden="true"/>`
+    : '';
   const name = escapeHtml(title);
   if (!interactive) {
     return (
       `<svg class="cal-svg" ${size} role="img" aria-label="${name}"><g class="cal-labels">${labels}</g>` +
-      `${cells.map((cell) => cellMark(cell, today, false)).join('')}</svg>`
+      `${cells.map((cell) => cellMark(cell, today, false)).join('')}${ring}</svg>`
     );
   }
   // Rows of the grid are the weekdays, Monday first, each holding its days in date order.
@@ -91,7 +96,7 @@ export function calendarSvg(days, { today, title, interactive = true, focus = ''
   }
   return (
     `<svg class="cal-svg" ${size} role="grid" aria-label="${name}">` +
-    `<g class="cal-labels" aria-hidden="true">${labels}</g>${rows.join('')}</svg>`
+    `<g class="cal-labels" aria-hidden="true">${labels}</g>${rows.join('')}${ring}</svg>`
   );
 }
 

@@ -1,6 +1,6 @@
 // The holiday calendar as SVG mark-up: weeks as columns (Monday at the top), one cell per day
-// coloured by its step (classes cal-l0 … cal-l4, coloured by the theme in the style sheet), month
-// labels over the weeks they begin in, today outlined. Pure: days from dayShares, today as text.
+// coloured by its step (paths of classes cal-l0 … cal-l4, coloured by the theme in the style
+// sheet), month labels over the weeks they begin in, today outlined. Pure: days from dayShares, today as text.
 // On screen it is a grid whose cells name their day and count (one of them in the Tab order);
 // printed, one picture with one name.
 import { isoWeekdayName } from '../foundation/dates.js';
@@ -55,14 +55,31 @@ export function cellClass(day, todayText) {
   return `cal-cell cal-l${day.level}${day.date === todayText ? ' cal-today' : ''}`;
 }
 
-function cellMark({ day, column, row }, todayText, interactive, focus) {
-  const classes = cellClass(day, todayText);
-  const at = `x="${LEFT + column * STEP}" y="${TOP + row * STEP}" width="${CELL}" height="${CELL}" rx="3"`;
-  if (!interactive) return `<rect class="${classes}" ${at}/>`;
+// The cell a day's rect covers on screen: invisible, it takes the focus, the pointer and the name;
+// the colours are the step paths under it.
+function cellMark({ day, column, row }, todayText, focus) {
   return (
-    `<rect class="${classes}" ${at} role="gridcell" data-date="${day.date}" ` +
+    `<rect class="${cellClass(day, todayText)}" x="${LEFT + column * STEP}" y="${TOP + row * STEP}" ` +
+    `width="${CELL}" height="${CELL}" rx="3" role="gridcell" data-date="${day.date}" ` +
     `tabindex="${day.date === focus ? 0 : -1}" aria-label="${escapeHtml(cellText(day, todayText))}"/>`
   );
+}
+
+// The outline of one rounded cell, as path data.
+function cellOutline(x, y) {
+  return `M${x + 3} ${y}h8a3 3 0 0 1 3 3v8a3 3 0 0 1-3 3h-8a3 3 0 0 1-3-3v-8a3 3 0 0 1 3-3z`;
+}
+
+// The cells of each step (0 to 4) as one path each: five shapes to paint, not one per day, which
+// a window without compositing paints one by one.
+export function stepPaths(days) {
+  const paths = ['', '', '', '', ''];
+  for (const { day, column, row } of calendarLayout(days).cells) paths[day.level] += cellOutline(LEFT + column * STEP, TOP + row * STEP);
+  return paths;
+}
+
+function stepsMark(days) {
+  return `<g class="cal-steps" aria-hidden="true">${stepPaths(days).map((d, level) => `<path class="cal-l${level}" d="${d}"/>`).join('')}</g>`;
 }
 
 // `focus`: the date of the cell in the Tab order (the last day when it is not shown).
@@ -85,18 +102,18 @@ export function calendarSvg(days, { today, title, interactive = true, focus = ''
   if (!interactive) {
     return (
       `<svg class="cal-svg" ${size} role="img" aria-label="${name}"><g class="cal-labels">${labels}</g>` +
-      `${cells.map((cell) => cellMark(cell, today, false)).join('')}${ring}</svg>`
+      `${stepsMark(days)}${ring}</svg>`
     );
   }
   // Rows of the grid are the weekdays, Monday first, each holding its days in date order.
   const rows = [];
   for (let row = 0; row < 7; row += 1) {
-    const marks = cells.filter((cell) => cell.row === row).map((cell) => cellMark(cell, today, true, tabbable));
+    const marks = cells.filter((cell) => cell.row === row).map((cell) => cellMark(cell, today, tabbable));
     if (marks.length > 0) rows.push(`<g role="row">${marks.join('')}</g>`);
   }
   return (
     `<svg class="cal-svg" ${size} role="grid" aria-label="${name}">` +
-    `<g class="cal-labels" aria-hidden="true">${labels}</g>${rows.join('')}${ring}</svg>`
+    `<g class="cal-labels" aria-hidden="true">${labels}</g>${stepsMark(days)}${rows.join('')}${ring}</svg>`
   );
 }
 

@@ -4,7 +4,7 @@ import { AppState } from '../records/app-state.js';
 import { now } from '../foundation/clock.js';
 import { formatDate } from '../foundation/dates.js';
 import { escapeHtml } from '../foundation/escape.js';
-import { calendarSvg, cellClass, cellText, figuresHtml, periodTitle } from './holiday-calendar-svg.js';
+import { calendarSvg, cellClass, cellText, figuresHtml, periodTitle, stepPaths } from './holiday-calendar-svg.js';
 import { holidayCalendar } from './holiday-calendar.js';
 import { runBeforeToday } from './streak-memo.js';
 
@@ -50,6 +50,10 @@ function patchCells(grid, days, todayText) {
     const label = cellText(day, todayText);
     if (cell.getAttribute('aria-label') !== label) cell.setAttribute('aria-label', label);
   }
+  const paths = grid.querySelectorAll('.cal-steps > path');
+  stepPaths(days).forEach((d, level) => {
+    if (paths[level] && paths[level].getAttribute('d') !== d) paths[level].setAttribute('d', d);
+  });
   return true;
 }
 

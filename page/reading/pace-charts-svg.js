@@ -49,11 +49,12 @@ function weekLabel(monday) {
 
 const UNIT_NAMES = { pages: '页', chapters: '章', time: '分钟' };
 
-// One chart per unit read in these weeks; the picture is hidden from screen readers, which read
-// the table beside it.
+// One chart per unit read in these weeks, each one element of mark-up, so that a redraw keeps the
+// charts that did not change; the picture is hidden from screen readers, which read the table
+// beside it.
 export function weeklyBarsHtml(weekly) {
-  if (weekly.units.length === 0) return '<div class="empty">最近八周还没有阅读记录</div>';
-  return weekly.units.map((unit) => unitBars(weekly.weeks, unit)).join('');
+  if (weekly.units.length === 0) return ['<div class="empty">最近八周还没有阅读记录</div>'];
+  return weekly.units.map((unit) => unitBars(weekly.weeks, unit));
 }
 
 function unitBars(weeks, unit) {

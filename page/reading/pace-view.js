@@ -6,7 +6,9 @@ import { asText } from '../foundation/record-values.js';
 import { paceLineSvg, weeklyBarsHtml } from './pace-charts-svg.js';
 import { entriesByBook, paceWords, planPace, weeklySums } from './reading-pace.js';
 import { plansById } from './reading-log.js';
+import { patchRows } from '../shell/patch-rows.js';
 
+const LEGEND = '<div class="pace-legend" aria-hidden="true"><i class="pace-key-read"></i>实际<i class="pace-key-plan"></i>计划</div>';
 const NO_PACE = '在读的书有了开始日期和每日目标，就能在这里看到进度和计划的对比';
 
 function paceItem({ plan, progress }, byBook, today) {
@@ -30,10 +32,9 @@ export function renderReadingPace(inProgress, log, plans) {
   if (list) {
     const byBook = entriesByBook(log);
     const items = inProgress.map((entry) => paceItem(entry, byBook, today)).filter(Boolean);
-    list.innerHTML = items.length
-      ? `<div class="pace-legend" aria-hidden="true"><i class="pace-key-read"></i>实际<i class="pace-key-plan"></i>计划</div>${items.join('')}`
-      : `<div class="empty">${NO_PACE}</div>`;
+    // Only the charts whose figures changed are drawn again (an entry changes one book's line).
+    patchRows(list, items.length ? [LEGEND, ...items] : [`<div class="empty">${NO_PACE}</div>`]);
   }
   const weeks = document.getElementById('readingWeeks');
-  if (weeks) weeks.innerHTML = weeklyBarsHtml(weeklySums(log, plansById(plans), today));
+  if (weeks) patchRows(weeks, weeklyBarsHtml(weeklySums(log, plansById(plans), today)));
 }

@@ -156,7 +156,7 @@ describe('summer report', () => {
             shown: getComputedStyle(area).display,
             title: area.querySelector('.pm-title').textContent,
             dates: area.querySelector('.pm-dates').textContent,
-            cells: svg.querySelectorAll('.cal-cell').length,
+            cells: [...svg.querySelectorAll('.cal-steps path')].reduce((sum, path) => sum + (path.getAttribute('d').match(/M/g) ?? []).length, 0),
             tabbable: area.querySelectorAll('[tabindex]').length,
             svgInside: svg.getBoundingClientRect().right <= area.getBoundingClientRect().right + 0.5,
             tables: [...area.querySelectorAll('.pm-table tbody')].map((t) => [...t.rows].map((r) => r.cells[0].textContent)),

@@ -163,7 +163,9 @@ test('the summer report: a block after the others, with the holiday\'s days, wha
   const svg = report.querySelector('.pm-cal svg');
   assert.equal(svg.getAttribute('role'), 'img');
   assert.equal(svg.getAttribute('aria-label'), '打卡日历 2026-08-01 至 2026-08-05（全部任务）');
-  assert.equal(svg.querySelectorAll('.cal-cell').length, 5);
+  // One rounded cell per day, drawn in the path of its step: 08-02 and 08-03 all done, the rest none.
+  const cellsOf = (level) => (svg.querySelector(`.cal-steps .cal-l${level}`).getAttribute('d').match(/M/g) ?? []).length;
+  assert.deepEqual([0, 1, 2, 3, 4].map(cellsOf), [3, 0, 0, 0, 2]);
   assert.equal(svg.querySelectorAll('[tabindex], [role="gridcell"]').length, 0);
   assert.deepEqual([...report.querySelectorAll('.cal-figure')].map((f) => f.textContent), ['当前连续1 天', '最长连续2 天', '全部完成2 天']);
   assert.deepEqual([...report.querySelectorAll('.pm-note')].map((n) => n.textContent), ['这段时间共读了 20 页 · 3 章']);

@@ -207,11 +207,16 @@ describe('the calendar on the check tab', () => {
     document.querySelector('#taskList input[data-task="math"]').click();
     assert.equal(document.querySelector('[data-date="2026-08-05"]'), today, 'the same cell, not a new drawing');
     assert.equal(today.getAttribute('class'), 'cal-cell cal-l4 cal-today');
+    // Its colour is the path of its step, which now holds its outline.
+    const outline = `M${Number(today.getAttribute('x')) + 3} ${today.getAttribute('y')}h`;
+    const stepOf = () => [0, 1, 2, 3, 4].filter((level) => document.querySelector(`.cal-steps .cal-l${level}`).getAttribute('d').includes(outline));
+    assert.deepEqual(stepOf(), [4]);
     assert.equal(today.getAttribute('aria-label'), '8月5日 周三 · 2 / 2 项完成 · 今天');
     assert.match(document.getElementById('calFigures').textContent, /全部完成2 天/);
     tickTask('read', false);
     renderCheck();
     assert.equal(document.querySelector('[data-date="2026-08-05"]').getAttribute('class'), 'cal-cell cal-l2 cal-today');
+    assert.deepEqual(stepOf(), [2]);
   });
 
   test('the filter and the year chooser redraw it; a choice the records no longer offer falls back', () => {

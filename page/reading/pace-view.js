@@ -6,7 +6,7 @@ import { asText } from '../foundation/record-values.js';
 import { paceLineSvg, weeklyBarsHtml } from './pace-charts-svg.js';
 import { entriesByBook, paceWords, planPace, weeklySums } from './reading-pace.js';
 import { plansById } from './reading-log.js';
-import { patchRows } from '../shell/patch-rows.js';
+import { patchRows } from '../frames/patch-rows.js';
 
 const LEGEND = '<div class="pace-legend" aria-hidden="true"><i class="pace-key-read"></i>实际<i class="pace-key-plan"></i>计划</div>';
 const NO_PACE = '在读的书有了开始日期和每日目标，就能在这里看到进度和计划的对比';

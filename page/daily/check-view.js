@@ -11,7 +11,11 @@ import { rateColor, taskIds, doneCount, weekRecord } from './week-record.js';
 import { sortMilestones } from './week-milestones.js';
 import { runBeforeToday } from './streak-memo.js';
 import { drawInTwo } from '../frames/draw-in-two.js';
+<<<<<<< HEAD
 import { markList } from '../shell/list-role.js';
+=======
+import { renderHolidayCalendar } from './holiday-calendar-view.js';
+>>>>>>> main
 
 function byId(id) {
   return document.getElementById(id);
@@ -60,6 +64,7 @@ export function renderWeekRecord() {
   }
   const cells = byId('weekDays');
   if (cells) cells.innerHTML = week.days.map(dayCell).join('');
+  renderHolidayCalendar();
 }
 
 // The milestones do not follow the ticks: drawn with the tab, not with the week record.

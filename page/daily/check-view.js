@@ -11,11 +11,8 @@ import { rateColor, taskIds, doneCount, weekRecord } from './week-record.js';
 import { sortMilestones } from './week-milestones.js';
 import { runBeforeToday } from './streak-memo.js';
 import { drawInTwo } from '../frames/draw-in-two.js';
-<<<<<<< HEAD
 import { markList } from '../shell/list-role.js';
-=======
 import { renderHolidayCalendar } from './holiday-calendar-view.js';
->>>>>>> main
 
 function byId(id) {
   return document.getElementById(id);

@@ -11,11 +11,8 @@ import { logIndexOf, shownLogOf } from './log-index.js';
 import { readingProgress, unitLabel } from './reading-progress.js';
 import { moreButtonHtml } from '../shell/more-button.js';
 import { patchRows } from '../frames/patch-rows.js';
-<<<<<<< HEAD
 import { LIST_ITEM, ROW_GROUP, markList } from '../shell/list-role.js';
-=======
 import { renderReadingPace } from './pace-view.js';
->>>>>>> main
 
 const NO_PLANS_IN_PROGRESS = '还没有在读书，去设置页添加阅读计划吧～ 📚';
 const NO_LOG = '还没有记录';

@@ -1,11 +1,8 @@
 // The real window speaks: the page's accessibility tree reaches the desktop's AT-SPI bus, where a
-<<<<<<< HEAD
 // screen reader finds the navigation as a tab list of five named tabs, the check-in's boxes named
-// by their tasks, and every row of the lists by its text, wherever it lies on the page. Read with Debian's AT-SPI bindings, as a screen reader reads it.
-=======
-// screen reader finds the navigation as a tab list of five named tabs, the check-in's boxes
-// named by their tasks and the holiday calendar's day named with its count. Read with Debian's AT-SPI bindings, as a screen reader reads it.
->>>>>>> main
+// by their tasks, the holiday calendar's day named with its count, and every row of the lists by
+// its text, wherever it lies on the page. Read with Debian's AT-SPI bindings, as a screen reader
+// reads it.
 import { after, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile, spawn } from 'node:child_process';

@@ -18,6 +18,7 @@ import { syncCardHtml } from './sync-card.js';
 import { SyncSession } from './sync-session.js';
 import { syncTiming } from './sync-timing.js';
 import { asProblem, causeText } from './sync-problems.js';
+import { showSyncedFooter } from '../shell/text-apply.js';
 
 const SYNCED_KEYS = new Set(SYNCED_MEMBERS.map((member) => STORAGE_KEYS[member]));
 const timers = {
@@ -122,11 +123,13 @@ export function wireSync(doc = document, services = { transport: null, keys: nul
     });
     state.joined = true;
     state.deviceId = next.deviceId;
+    showSyncedFooter(true);
     unwatch = transport.watch(() => timing.folderChanged());
     timing.start();
   }
 
   function stop() {
+    showSyncedFooter(false);
     timing.stop();
     unwatch?.();
     unwatch = null;

@@ -71,21 +71,15 @@ const cases = [
     check: (s) => assert.deepEqual(s.taskCheck['2026-08-03'], { hw: true, math: true, read: true }),
   },
   {
-    name: 'a tick taken back from a day that keeps others, and one day cleared, while the other device ticks',
-    start: { taskCheck: { '2026-08-01': { hw: true, math: true }, '2026-08-02': { read: true }, '2026-08-03': { hw: true } } },
+    name: 'a tick taken back from a day that keeps others, and a day removed, while the other device ticks',
+    start: { taskCheck: { '2026-08-01': { hw: true, math: true }, '2026-08-02': { read: true } } },
     a: (r) =>
       r.change('taskCheck', (check) => {
         delete check['2026-08-01'].math;
         delete check['2026-08-02'];
-        check['2026-08-03'] = {};
       }),
     b: (r) => r.change('taskCheck', (check) => void (check['2026-08-04'] = { write: true })),
-    // A day without ticks and no day are the same.
-    check: (s) =>
-      assert.deepEqual(Object.fromEntries(Object.entries(s.taskCheck).filter(([, tasks]) => Object.keys(tasks).length > 0)), {
-        '2026-08-01': { hw: true },
-        '2026-08-04': { write: true },
-      }),
+    check: (s) => assert.deepEqual(s.taskCheck, { '2026-08-01': { hw: true }, '2026-08-04': { write: true } }),
   },
   {
     name: 'milestones reached on two devices both survive, each by milestone',

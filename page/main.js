@@ -14,6 +14,7 @@ import { wireThemeButtons } from './header/theme-buttons.js';
 import { drawFirstView } from './first-draw.js';
 import { wireTodayView } from './daily/today-wiring.js';
 import { wireCheckIn } from './daily/check-wiring.js';
+import { wireHolidayCalendar } from './daily/holiday-calendar-wiring.js';
 import { printModules } from './printing/print-modules.js';
 import { startAlarmTicker } from './reminders/alarm-ticker.js';
 import { installNotifyPermissionRequest } from './reminders/notify-permission.js';
@@ -65,6 +66,7 @@ initTimer();
 //    export, import and restore defaults.
 wireTodayView();
 wireCheckIn();
+wireHolidayCalendar();
 wireTimer();
 wireReading();
 // Data card (export, import, restore defaults, automatic backups) and the update check.

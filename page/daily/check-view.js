@@ -11,6 +11,7 @@ import { rateColor, taskIds, doneCount, weekRecord } from './week-record.js';
 import { sortMilestones } from './week-milestones.js';
 import { runBeforeToday } from './streak-memo.js';
 import { drawInTwo } from '../frames/draw-in-two.js';
+import { renderHolidayCalendar } from './holiday-calendar-view.js';
 
 function byId(id) {
   return document.getElementById(id);
@@ -59,6 +60,7 @@ export function renderWeekRecord() {
   }
   const cells = byId('weekDays');
   if (cells) cells.innerHTML = week.days.map(dayCell).join('');
+  renderHolidayCalendar();
 }
 
 // The milestones do not follow the ticks: drawn with the tab, not with the week record.

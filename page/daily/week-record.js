@@ -31,13 +31,14 @@ export function doneCount(ids, taskCheck, date) {
   return ids.filter((id) => readEntry(day, id) === true).length;
 }
 
-// Consecutive days with a check-in, counted back from `day` on. The walk steps through calendar
-// dates as numbers: a streak of years would otherwise make and read a local Date for every day,
-// each a look-up of the time zone, and the first drawing of the check tab paid for all of them.
-export function runEndingAt(taskCheck, day) {
+// Consecutive days with a check-in (or, given `met`, days that pass it), counted back from `day`
+// on. The walk steps through calendar dates as numbers: a streak of years would otherwise make and
+// read a local Date for every day, each a look-up of the time zone, and the first drawing of the
+// check tab paid for all of them.
+export function runEndingAt(taskCheck, day, met = hasCheckIn) {
   let [year, month, date] = [day.getFullYear(), day.getMonth() + 1, day.getDate()];
   let run = 0;
-  while (hasCheckIn(taskCheck, dateText(year, month, date))) {
+  while (met(taskCheck, dateText(year, month, date))) {
     run += 1;
     date -= 1;
     if (date === 0) {

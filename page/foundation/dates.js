@@ -133,6 +133,17 @@ export function dayNumber(text) {
   return check.getUTCMonth() === month && check.getUTCDate() === day ? Math.round(ms / DAY_MS) : NaN;
 }
 
+// The YYYY-MM-DD text of a day number (the inverse of dayNumber).
+export function dayText(number) {
+  const date = new Date(number * DAY_MS);
+  return dateText(date.getUTCFullYear(), date.getUTCMonth() + 1, date.getUTCDate());
+}
+
+// Monday = 1 … Sunday = 7 of a day number (day 0, 1970-01-01, was a Thursday).
+export function dayNumberWeekday(number) {
+  return ((((number + 3) % 7) + 7) % 7) + 1;
+}
+
 // The day number of the local calendar date of `date`.
 export function localDayNumber(date) {
   return dayNumber(formatDate(date));
@@ -149,6 +160,11 @@ export function weekRange() {
 
 export function weekdayName() {
   return WEEKDAY_NAMES[now().getDay()];
+}
+
+// "周一" … "周日" of an ISO weekday (Monday = 1 … Sunday = 7).
+export function isoWeekdayName(weekday) {
+  return WEEKDAY_NAMES[weekday % 7];
 }
 
 // The birthday is taken as the calendar date it names. (Read as midnight UTC it would fall on

@@ -1,8 +1,11 @@
-// Prints the chosen modules (schedule, tasks, milestones) as a clean sheet: the sheet is built in the
+// Prints the chosen modules (schedule, tasks, milestones, the summer report) as a clean sheet: the sheet is built in the
 // hidden print area and the body's printing-module class limits printing to it until afterprint.
 import { AppState } from '../records/app-state.js';
 import { escapeHtml } from '../foundation/escape.js';
 import { asText, isRecord, recordsOf } from '../foundation/record-values.js';
+import { now } from '../foundation/clock.js';
+import { formatDate } from '../foundation/dates.js';
+import { summaryBlock } from './summary-sheet.js';
 
 const LOGO = './assets/icons/icon-192.png';
 
@@ -33,6 +36,14 @@ const MODULES = [
     rows: () => AppState.shortTermMilestones,
     cells: (milestone) => [asText(milestone.date), asText(milestone.name)],
   },
+  {
+    // The summer report is a page of its own, not a table.
+    box: 'printSummary',
+    block: () => {
+      const today = now();
+      return summaryBlock(AppState, today, formatDate(today));
+    },
+  },
 ];
 
 function tableRow(tag, cells) {
@@ -40,6 +51,7 @@ function tableRow(tag, cells) {
 }
 
 function moduleBlock(module, name) {
+  if (module.block) return module.block();
   const body = recordsOf(module.rows())
     .map(({ record }) => tableRow('td', module.cells(record)))
     .join('');

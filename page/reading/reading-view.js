@@ -11,6 +11,7 @@ import { logIndexOf, shownLogOf } from './log-index.js';
 import { readingProgress, unitLabel } from './reading-progress.js';
 import { moreButtonHtml } from '../shell/more-button.js';
 import { patchRows } from '../frames/patch-rows.js';
+import { renderReadingPace } from './pace-view.js';
 
 const NO_PLANS_IN_PROGRESS = '还没有在读书，去设置页添加阅读计划吧～ 📚';
 const NO_LOG = '还没有记录';
@@ -156,5 +157,6 @@ export function renderReadingTab() {
   }
   const tag = byId('doneCountTag');
   if (tag) tag.textContent = `${finished.length} 本`;
+  renderReadingPace(inProgress, AppState.reading, AppState.readingPlans);
   renderReadLog();
 }

@@ -65,18 +65,24 @@ const CASES = [
   { what: 'Today', width: 1024, height: 720, texts: ['clock'] },
   { what: 'Today', width: 360, height: 480, texts: ['clock'] },
   { what: 'Today on three years of records', width: 1024, height: 720, texts: ['clock'], records: true },
+  // The holiday calendar, the reading lines and the weekly bars are drawn once, not per tick.
+  { what: 'the check-in calendar on three years of records', width: 1024, height: 720, texts: ['clock'], records: true, tab: 'check' },
+  { what: 'the reading charts on three years of records', width: 1024, height: 720, texts: ['clock'], records: true, tab: 'read' },
+  { what: 'the check-in calendar with its label shown', width: 360, height: 480, texts: ['clock'], records: true, tab: 'check', focusCell: true },
   { what: 'the focus timer running', width: 1024, height: 720, texts: ['clock', 'timerDisplay'], timer: true },
   { what: 'the focus timer running', width: 360, height: 480, texts: ['clock', 'timerDisplay'], timer: true },
 ];
 
 test('each second only the clock, and the running timer\'s digits, are laid out and repainted, in one frame', async () => {
-  for (const { what, width, height, texts, records, timer } of CASES) {
+  for (const { what, width, height, texts, records, timer, tab, focusCell } of CASES) {
     const label = `${what} at ${width}×${height}`;
     const storage = records ? Object.fromEntries(storageEntries(largeRecords())) : NAMED;
     const page = await session.openPage({ width, height, storage });
     await page.clock.install({ time: TODAY });
     await page.reload();
     await page.waitForSelector('#clock');
+    if (tab) await openTab(page, tab);
+    if (focusCell) await page.focus('#calGrid .cal-cell[tabindex="0"]');
     if (timer) {
       await openTab(page, 'timer');
       await page.click('#timerStart');

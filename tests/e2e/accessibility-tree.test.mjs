@@ -1,6 +1,6 @@
 // The real window speaks: the page's accessibility tree reaches the desktop's AT-SPI bus, where a
-// screen reader finds the navigation as a tab list of five named tabs and the check-in's boxes
-// named by their tasks. Read with Debian's AT-SPI bindings, as a screen reader reads it.
+// screen reader finds the navigation as a tab list of five named tabs, the check-in's boxes
+// named by their tasks and the holiday calendar's day named with its count. Read with Debian's AT-SPI bindings, as a screen reader reads it.
 import { after, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile, spawn } from 'node:child_process';
@@ -56,6 +56,10 @@ test('the tab list, its five tabs and the named check boxes reach AT-SPI', async
   assert.deepEqual(tree.tabs, ['今日', '打卡', '番茄钟', '阅读', '设置']);
   // The preset tasks of a first start: each box is named by its task.
   assert.deepEqual(tree.checkBoxes, ['暑假作业', '口算', '练字', '阅读', '户外运动', '电子产品']);
+  // The holiday calendar of a first start holds today alone, a cell of its grid named with its count.
+  assert.equal(tree.calendarCells.length, 1, stdout);
+  assert.match(tree.calendarCells[0][1], /^\d+月\d+日 周. · 0 \/ 6 项完成 · 今天$/);
+  assert.match(tree.calendarCells[0][0], /cell/);
 });
 
 test('every row of a long reading log reaches AT-SPI, those scrolled out of sight too', async () => {

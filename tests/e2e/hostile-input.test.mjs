@@ -45,9 +45,10 @@ const shown = (driver) =>
   }));
 
 // Elements and attributes that only injected mark-up could add (the page has no inline handlers),
-// with the flag a payload sets when it runs and where the window is.
+// with the flag a payload sets when it runs and where the window is. The page's own drawings (the
+// reminders' done mark, the holiday calendar, the reading charts) are the only svg it makes.
 const DANGER =
-  'script, iframe, frame, object, embed, base, meta[http-equiv], svg:not(.a-done-ic), math, details, xmp, ' +
+  'script, iframe, frame, object, embed, base, meta[http-equiv], svg:not(.a-done-ic, .cal-svg, .pace-svg, .bars-svg), math, details, xmp, ' +
   'noscript, template, slot, style, input[autofocus], img[src="x"], a[href^="javascript" i], ' +
   '[src^="javascript" i], [href^="data:" i]';
 const traces = (driver) =>

@@ -4,6 +4,8 @@ import { installDom } from './helpers/dom-env.js';
 import { AppState } from '../../page/records/app-state.js';
 import { discardDraft, snapshotDraft } from '../../page/records/draft.js';
 import { printModules } from '../../page/printing/print-modules.js';
+import { setClock } from '../../page/foundation/clock.js';
+import { LIST_ROWS } from '../../page/printing/summary-sheet.js';
 
 const byId = (id) => document.getElementById(id);
 let printed;
@@ -24,7 +26,7 @@ function sheet() {
 }
 
 function tick(boxes) {
-  for (const id of ['printSchedule', 'printTasks', 'printMilestones']) byId(id).checked = boxes.includes(id);
+  for (const id of ['printSchedule', 'printTasks', 'printMilestones', 'printSummary']) byId(id).checked = boxes.includes(id);
 }
 
 beforeEach(() => {
@@ -126,4 +128,63 @@ test('the saved state is printed, not the settings draft', () => {
   printModules();
   assert.deepEqual(sheet().titles, ['存 的每日任务']);
   assert.deepEqual(sheet().tables[0].slice(1), [['已保存', '']]);
+});
+
+test('the summer report: a block after the others, with the holiday\'s days, what was read and finished in it, and the milestones reached', () => {
+  setClock(() => new Date(2026, 7, 5, 10).getTime());
+  setUp({
+    profile: { name: '<b>小明</b>', startDate: '2026-08-01' },
+    tasks: [{ id: 'a', name: '阅读' }, { id: 'b', name: '口算' }],
+    milestones: [{ date: '2026-08-03', name: '学会<游泳>' }, { date: '2026-07-01', name: '早起' }, { date: '2026-08-09', name: '没达成' }],
+  });
+  Object.assign(AppState, {
+    taskCheck: { '2026-07-30': { a: true }, '2026-08-02': { a: true, b: true }, '2026-08-03': { a: true, b: true }, '2026-08-05': { a: false } },
+    milestoneDone: { '2026-08-03||学会<游泳>': true, '2026-07-01||早起': true, '2026-08-09||没达成': false },
+    readingPlans: [
+      { id: 'p1', name: '昆虫记', mode: 'pages', daily: 10, total: 30, startDate: '2026-07-25' },
+      { id: 'p2', name: '三国', mode: 'chapters', daily: 1, total: 100, startDate: '2026-07-01' },
+      { id: 'p3', name: '去年读完的', mode: 'pages', total: -10, startDate: '2025-07-01', finishDate: '2025-07-09' },
+    ],
+    reading: [
+      { bookId: 'p1', date: '2026-07-31', amount: 10 }, // before the holiday's start
+      { bookId: 'p1', date: '2026-08-02', amount: 20 },
+      { bookId: 'p2', date: '2026-08-04', amount: 3 },
+      { bookId: 'gone', date: '2026-08-04', amount: 50 },
+    ],
+  });
+  const plansBefore = JSON.stringify(AppState.readingPlans);
+  tick(['printTasks', 'printSummary']);
+  printModules();
+  const area = byId('printModuleArea');
+  assert.deepEqual(sheet().parts, ['pm-header', 'pm-block', 'pm-block pm-summary', 'pm-footer']);
+  const report = area.querySelector('.pm-summary');
+  assert.equal(report.querySelector('.pm-title').textContent, '<b>小明</b> 的暑假总结');
+  assert.equal(report.querySelector('.pm-dates').textContent, '2026-08-01 至 2026-08-05 · 共 5 天 · 3 天有打卡');
+  const svg = report.querySelector('.pm-cal svg');
+  assert.equal(svg.getAttribute('role'), 'img');
+  assert.equal(svg.getAttribute('aria-label'), '打卡日历 2026-08-01 至 2026-08-05（全部任务）');
+  // One rounded cell per day, drawn in the path of its step: 08-02 and 08-03 all done, the rest none.
+  const cellsOf = (level) => (svg.querySelector(`.cal-steps .cal-l${level}`).getAttribute('d').match(/M/g) ?? []).length;
+  assert.deepEqual([0, 1, 2, 3, 4].map(cellsOf), [3, 0, 0, 0, 2]);
+  assert.equal(svg.querySelectorAll('[tabindex], [role="gridcell"]').length, 0);
+  assert.deepEqual([...report.querySelectorAll('.cal-figure')].map((f) => f.textContent), ['当前连续1 天', '最长连续2 天', '全部完成2 天']);
+  assert.deepEqual([...report.querySelectorAll('.pm-note')].map((n) => n.textContent), ['这段时间共读了 20 页 · 3 章']);
+  const tables = [...report.querySelectorAll('.pm-table tbody')].map((t) => [...t.rows].map((r) => [...r.cells].map((c) => c.textContent)));
+  assert.deepEqual(tables, [[['昆虫记', '2026-08-02', '9 天']], [['2026-07-01', '早起'], ['2026-08-03', '学会<游泳>']]]);
+  assert.equal(area.querySelectorAll('b').length, 3, 'only the figures are bold');
+  // The report reads the records; the reading tab, not printing, stores a plan found finished.
+  assert.equal(JSON.stringify(AppState.readingPlans), plansBefore);
+});
+
+test('the summer report keeps to one page: long lists are cut with a note of how many more', () => {
+  setClock(() => new Date(2026, 7, 5, 10).getTime());
+  const milestones = Array.from({ length: LIST_ROWS + 3 }, (_, i) => ({ date: `2026-07-${String(i + 1).padStart(2, '0')}`, name: `目标${i}` }));
+  setUp({ milestones });
+  AppState.milestoneDone = Object.fromEntries(milestones.map((m) => [`${m.date}||${m.name}`, true]));
+  Object.assign(AppState, { taskCheck: {}, readingPlans: [], reading: [] });
+  tick(['printSummary']);
+  printModules();
+  const report = byId('printModuleArea').querySelector('.pm-summary');
+  assert.equal(report.querySelectorAll('.pm-table tbody tr').length, LIST_ROWS);
+  assert.deepEqual([...report.querySelectorAll('.pm-note')].map((n) => n.textContent), ['这段时间还没有阅读记录', '这段时间还没有读完的书', '另有 3 项未列出']);
 });

@@ -2,7 +2,8 @@
 
 Closes the welcome guide and the tour through their own AT-SPI actions (the page behind them is
 inert while they are shown), opens the check-in tab the same way, and prints one JSON object:
-the names of the tab list's tabs, the names of the check boxes, and the roles seen. With a third
+the names of the tab list's tabs, the names of the check boxes, the holiday calendar's cells
+(role and name), and the roles seen. With a third
 argument `log`, opens the reading tab instead and gives the number of the log's delete buttons.
 """
 import json
@@ -79,5 +80,6 @@ print(json.dumps({
     'tabLists': len([1 for r, _, _ in tree() if r == 'page tab list']),
     'tabs': tabs,
     'checkBoxes': checks,
+    'calendarCells': [[r, n] for r, n, _ in tree() if n and '项完成' in n],
     'roles': sorted({r for r, _, _ in tree()}),
 }, ensure_ascii=False))

@@ -25,12 +25,17 @@
 // about a week of ticks (a new user) and on one holding three years of data (bench/lib/large-data.mjs):
 // the cost of a large record set at start-up. With --records huge the second profile is the new
 // user's with a reading log of 100,000 entries (--huge-entries), the most local storage holds.
+// With --records space the second profile holds the same presets and a sync space set up through
+// the card on a folder of its own (kept in that profile's desktop settings; the key in the
+// session's keyring): the cost of a space at start-up, whose sync must wait for the first view.
 // Both profiles are written once through the test build (bench/lib/seed-profile.mjs) and put back
 // before every start; "cold" then removes only the cache, since the records are the point.
 //
 // Usage: node bench/startup.bench.mjs [--runs 7] [--settle-ms 5000] [--late-ms 600000]
-//          [--records large|huge] [--huge-entries 100000] [--tuning LIST] [--label TEXT] [--max-load N]
-//          [--build out/release] [--test-build out/test] [--dist dist]
+//          [--records large|huge|space] [--huge-entries 100000] [--tuning LIST] [--label TEXT] [--max-load N]
+//          [--rest-s 65] [--build out/release] [--test-build out/test] [--dist dist]
+//   --rest-s  after each warm start's memory sample, the tree's CPU at rest over that many seconds
+//             (more than a minute takes in the sync every minute of a space set up)
 //   --tuning  changes the app's web view set-up for this run (see bench/native/load-probe.cpp), so
 //             that one knob can be measured at a time: e.g. set.enable-webgl=false
 //   (starts its own desktop session through scripts/with-desktop-session.sh when needed)
@@ -42,11 +47,14 @@ import { inDesktopSession, releaseApp, sleep, startOnce } from './lib/app-start.
 import { hugeLogRecords, largeRecords, presetRecords, storageEntries } from './lib/large-data.mjs';
 import { seedProfile } from './lib/seed-profile.mjs';
 import { median } from './lib/report.mjs';
+import { deviceCount, setUpSync } from '../tests/e2e/helpers/sync-card.mjs';
+import { waitFor } from '../tests/e2e/helpers/session.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 // Against the bare window: faster and lighter. Three years of records against the presets: a
 // start at most half as long again.
-const GOALS = { bare: { time: 1.0, pss: 0.75 }, records: { time: 1.5 } };
+// A space set up: a start as quick as without one.
+const GOALS = { bare: { time: 1.0, pss: 0.75 }, records: { time: 1.5 }, space: { time: 1.05 } };
 
 function options(argv) {
   const o = {
@@ -58,6 +66,7 @@ function options(argv) {
     hugeEntries: 100000,
     label: '',
     maxLoad: 0,
+    restS: 0,
     build: path.join(root, 'out/release'),
     testBuild: path.join(root, 'out/test'),
     dist: path.join(root, 'dist'),
@@ -72,6 +81,7 @@ function options(argv) {
     else if (flag === '--records') o.records = value;
     else if (flag === '--huge-entries') o.hugeEntries = Number(value);
     else if (flag === '--max-load') o.maxLoad = Number(value);
+    else if (flag === '--rest-s') o.restS = Number(value);
     else if (flag === '--label') o.label = value;
     else if (flag === '--build') o.build = path.resolve(value);
     else if (flag === '--test-build') o.testBuild = path.resolve(value);
@@ -79,8 +89,9 @@ function options(argv) {
     else throw new Error(`unknown option ${flag}`);
   }
   if (!(o.runs >= 1)) throw new Error('--runs must be at least 1');
-  if (!['', 'large', 'huge'].includes(o.records)) throw new Error('--records takes "large" or "huge"');
+  if (!['', 'large', 'huge', 'space'].includes(o.records)) throw new Error('--records takes "large", "huge" or "space"');
   if (!(Number.isInteger(o.hugeEntries) && o.hugeEntries > 0)) throw new Error('--huge-entries takes a whole number above 0');
+  if (!(o.restS >= 0)) throw new Error('--rest-s takes a number of seconds');
   if (o.lateMs && !(o.lateMs > o.settleMs)) throw new Error('--late-ms must be above --settle-ms');
   return o;
 }
@@ -108,13 +119,15 @@ function subjects(o) {
     need(path.join(o.testBuild, 'host/gtk/qingribu'), 'run scripts/build.sh test (it writes the records)');
     return ['presets', o.records].map((name) => {
       const home = path.join(process.env.QINGRIBU_SESSION_DIR, 'records', name);
-      const [data, cache, seed] = ['data', 'cache', 'seed'].map((dir) => path.join(home, dir));
+      const [data, cache, seed, config, seedConfig] = ['data', 'cache', 'seed', 'config', 'seed-config'].map((dir) => path.join(home, dir));
       return {
-        ...app(name, { XDG_DATA_HOME: data, XDG_CACHE_HOME: cache }, 'com.qingribu.app'),
+        ...app(name, { XDG_DATA_HOME: data, XDG_CACHE_HOME: cache, XDG_CONFIG_HOME: config }, 'com.qingribu.app'),
         home,
         prepare(cold) {
-          rmSync(data, { recursive: true, force: true });
-          cpSync(seed, data, { recursive: true });
+          for (const [dir, from] of [[data, seed], [config, seedConfig]]) {
+            rmSync(dir, { recursive: true, force: true });
+            cpSync(from, dir, { recursive: true });
+          }
           if (cold) rmSync(cache, { recursive: true, force: true });
         },
       };
@@ -137,7 +150,7 @@ function describe(r) {
   const parts = Object.entries(r.parts)
     .map(([k, v]) => `${k} ${mib(v).toFixed(1)}`)
     .join(', ');
-  const late = r.late ? `   late PSS ${mib(r.late.totalKiB).toFixed(1)} MiB` : '';
+  const late = (r.late ? `   late PSS ${mib(r.late.totalKiB).toFixed(1)} MiB` : '') + (r.restPct != null ? `   at rest ${r.restPct.toFixed(2)} %` : '');
   const kernel = r.sessionPss ? `, kernel's ${mib(r.kernelKiB).toFixed(1)}` : '';
   return (
     `painted ${r.paintedMs.toFixed(0).padStart(5)} ms (loaded ${r.loadedMs?.toFixed(0) ?? '?'}, ` +
@@ -154,13 +167,13 @@ function row(label, pairs, pick, unit, goal) {
   const other = pairs.map(([, a]) => pick(a));
   const ratio = median(other) / median(base);
   const pairRatio = median(other.map((a, i) => a / base[i]));
-  const fmt = (x) => (unit === 'ms' ? `${x.toFixed(0)} ms` : `${x.toFixed(1)} MiB`);
+  const fmt = (x) => (unit === 'ms' ? `${x.toFixed(0)} ms` : unit === '%' ? `${x.toFixed(2)} %` : `${x.toFixed(1)} MiB`);
   const verdict = goal === undefined ? '' : `≤ ${goal.toFixed(2)} ${ratio <= goal ? 'met' : 'MISSED'}`;
   return `| ${label} | ${fmt(median(base))} | ${fmt(median(other))} | ${ratio.toFixed(3)} | ${pairRatio.toFixed(3)} | ${verdict} |`;
 }
 
 function table(o, [baseline, subject], results, loads) {
-  const goals = o.records ? GOALS.records : GOALS.bare;
+  const goals = o.records === 'space' ? GOALS.space : o.records ? GOALS.records : GOALS.bare;
   const pairsOf = (cold) => {
     const base = results[baseline].filter((r) => r.cold === cold);
     const other = results[subject].filter((r) => r.cold === cold);
@@ -194,6 +207,7 @@ function table(o, [baseline, subject], results, loads) {
     ),
     kernelRow('warm', warm, (r) => mib(r.kernelKiB)),
   ];
+  if (o.restS) lines.push(row(`CPU at rest over ${o.restS} s after a warm start (% of a core)`, warm, (r) => r.restPct, '%'));
   if (late) {
     lines.push(
       row(`${pss} ${late} after painted, warm`, warm, (r) => mib(r.late.totalKiB), 'MiB', goals.pss),
@@ -218,16 +232,28 @@ async function seedRecords(o, list) {
     presets: () => presetRecords({ today }),
     large: () => largeRecords(1, { today }),
     huge: () => hugeLogRecords(o.hugeEntries, { today }),
+    space: () => presetRecords({ today }),
   };
   for (const subject of list) {
     console.log(`writing the ${subject.name} records through the test build`);
+    const folder = path.join(subject.home, 'folder');
+    rmSync(folder, { recursive: true, force: true });
+    mkdirSync(folder, { recursive: true });
     await seedProfile({
       binary: path.join(o.testBuild, 'host/gtk/qingribu'),
       dataHome: path.join(subject.home, 'seed'),
       cacheHome: path.join(subject.home, 'cache'),
+      configHome: path.join(subject.home, 'seed-config'),
       entries: storageEntries(records[subject.name]()),
+      then: subject.name === 'space' ? (driver) => createSpace(driver, folder) : null,
     });
   }
+}
+
+// A space created through the card, as a person does, and its first sync ended.
+async function createSpace(driver, folder) {
+  await setUpSync(driver, { mode: 'create', folder, name: '基准测试的电脑' });
+  await waitFor(async () => (await deviceCount(driver)) > 0, { timeoutMs: 60000, what: 'the space to be set up' });
 }
 
 // Other people's builds come and go on a shared machine: with --max-load, each pair waits (up to
@@ -261,7 +287,7 @@ async function main() {
     const order = i % 2 ? [subject, baseline] : [baseline, subject];
     for (const cold of [true, false]) {
       for (const one of order) {
-        const r = await startOnce(one, { cold, settleMs: o.settleMs, lateMs: cold ? 0 : o.lateMs });
+        const r = await startOnce(one, { cold, settleMs: o.settleMs, lateMs: cold ? 0 : o.lateMs, restS: cold ? 0 : o.restS });
         results[one.name].push(r);
         loads.push(r.load1);
         console.log(`pair ${i + 1} ${one.name.padEnd(8)} ${cold ? 'cold' : 'warm'}  ${describe(r)}`);

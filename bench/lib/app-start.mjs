@@ -261,8 +261,9 @@ export async function launch(subject, { cold }) {
   };
 }
 
-// One measured start: painted time, then the tree's memory `settleMs` (and `lateMs`) after it.
-export async function startOnce(subject, { cold, settleMs, lateMs = 0 }) {
+// One measured start: painted time, then the tree's memory `settleMs` (and `lateMs`) after it;
+// with `restS`, then the tree's CPU over that many seconds at rest, in % of one core.
+export async function startOnce(subject, { cold, settleMs, lateMs = 0, restS = 0 }) {
   const run = await launch(subject, { cold });
   await sleep(run.paintedWall + settleMs - wallMs());
   const memory = memoryOfTree(run.child.pid);
@@ -271,8 +272,14 @@ export async function startOnce(subject, { cold, settleMs, lateMs = 0 }) {
     await sleep(run.paintedWall + lateMs - wallMs());
     late = memoryOfTree(run.child.pid);
   }
+  let restPct = null;
+  if (restS) {
+    const started = wallMs();
+    const spent = await runtimeOver(run.child.pid, restS);
+    restPct = (Object.values(spent).reduce((a, b) => a + b, 0) / (wallMs() - started)) * 100;
+  }
   await run.stop();
-  return { ...run.result, ...memory, late };
+  return { ...run.result, ...memory, late, restPct };
 }
 
 // Runs the benchmark script `url` on a private display and bus, never on the user's desktop: it

@@ -24,14 +24,16 @@ export async function startOnRecords(driver, entries) {
 
 // Stores `entries` as the whole local storage of the profile whose data and
 // cache live under `dataHome` and `cacheHome` (both emptied first), with the test build `binary`.
-export async function seedProfile({ binary, dataHome, cacheHome, entries }) {
-  for (const dir of [dataHome, cacheHome]) {
+// `configHome`, when given, holds the desktop settings file (emptied first too); `then(driver)` does
+// what else the profile needs through the page, once the records are in.
+export async function seedProfile({ binary, dataHome, cacheHome, configHome = null, entries, then = null }) {
+  for (const dir of [dataHome, cacheHome, configHome].filter(Boolean)) {
     rmSync(dir, { recursive: true, force: true });
     mkdirSync(dir, { recursive: true });
   }
-  const saved = { XDG_DATA_HOME: process.env.XDG_DATA_HOME, XDG_CACHE_HOME: process.env.XDG_CACHE_HOME };
+  const saved = { XDG_DATA_HOME: process.env.XDG_DATA_HOME, XDG_CACHE_HOME: process.env.XDG_CACHE_HOME, XDG_CONFIG_HOME: process.env.XDG_CONFIG_HOME };
   // WebKitWebDriver passes its environment on to the app it starts.
-  Object.assign(process.env, { XDG_DATA_HOME: dataHome, XDG_CACHE_HOME: cacheHome });
+  Object.assign(process.env, { XDG_DATA_HOME: dataHome, XDG_CACHE_HOME: cacheHome, ...(configHome ? { XDG_CONFIG_HOME: configHome } : {}) });
   const webDriver = await startWebDriver();
   Object.assign(process.env, saved);
   try {
@@ -41,6 +43,7 @@ export async function seedProfile({ binary, dataHome, cacheHome, entries }) {
     const stored = await evaluate(driver, (keys) => keys.map((key) => localStorage.getItem(key)), entries.map(([key]) => key));
     const differ = entries.filter(([key, text], i) => stored[i] !== text).map(([key]) => key);
     if (differ.length) throw new Error(`the page changed the seeded records: ${differ.join(', ')}`);
+    await then?.(driver);
     await driver.quit(); // closes the window as a user does, so the storage is written out
   } finally {
     await webDriver.stop();

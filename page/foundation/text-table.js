@@ -22,6 +22,8 @@ const TEXT_TABLE = deepFreeze({
     name: '晴日簿qingribu',
   },
   footer: '晴日簿 · 你的记录只保存在这台设备上 · 过好每一天，从晴日簿开始',
+  // With a sync space set up on this device.
+  footerSynced: '晴日簿 · 你的记录保存在这台设备上，并加密同步到你选择的文件夹 · 过好每一天，从晴日簿开始',
   footerHtml: CREDITS_HTML,
   guide: {
     welcomeSub: '欢迎使用！本系统无需注册登陆。开始你的规划吧。',

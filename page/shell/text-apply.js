@@ -14,6 +14,16 @@ function setMarkup(element, markup) {
   if (element) element.innerHTML = markup ?? '';
 }
 
+// Whether a sync space is set up on this device: the footer says where the records are kept.
+let synced = false;
+
+const footerText = (texts) => (synced ? texts.footerSynced : texts.footer);
+
+export function showSyncedFooter(value) {
+  synced = value;
+  setText(document.querySelector('footer'), footerText(getTextTable()));
+}
+
 export function applyTextTable() {
   const texts = getTextTable();
   const logo = document.querySelector('.header-logo');
@@ -25,7 +35,7 @@ export function applyTextTable() {
   setText(document.querySelector('.guide-step[data-step="2"] .guide-sub'), texts.guide.step2Sub);
   setText(document.querySelector('.guide-step[data-step="3"] .guide-sub'), texts.guide.step3Sub);
   setText(byId('guideDoneSub'), texts.guide.doneSub);
-  setText(document.querySelector('footer'), texts.footer);
+  setText(document.querySelector('footer'), footerText(texts));
   setMarkup(byId('footerHtml'), texts.footerHtml);
   setText(byId('alarmHint'), texts.alarmHint);
   setMarkup(byId('rateHint'), texts.rateHint);

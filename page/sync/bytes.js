@@ -27,8 +27,21 @@ export function bytesToHex(bytes) {
   return Array.from(bytes, (byte) => byte.toString(16).padStart(2, '0')).join('');
 }
 
+// Word by word where both sides sit alike in their buffers (a file's segments do): a device file's
+// base of years of records is compared at each sync.
 export function sameBytes(a, b) {
   if (a.length !== b.length) return false;
-  for (let i = 0; i < a.length; i += 1) if (a[i] !== b[i]) return false;
+  let i = 0;
+  if (a.byteOffset % 4 === b.byteOffset % 4) {
+    for (; i < a.length && (a.byteOffset + i) % 4 !== 0; i += 1) if (a[i] !== b[i]) return false;
+    const words = (a.length - i) >> 2;
+    if (words > 0) {
+      const wa = new Uint32Array(a.buffer, a.byteOffset + i, words);
+      const wb = new Uint32Array(b.buffer, b.byteOffset + i, words);
+      for (let w = 0; w < words; w += 1) if (wa[w] !== wb[w]) return false;
+      i += words * 4;
+    }
+  }
+  for (; i < a.length; i += 1) if (a[i] !== b[i]) return false;
   return true;
 }

@@ -130,22 +130,38 @@ function indexOf(value) {
   return index;
 }
 
+// One pass over the records' check-ins against the part's day index (a tick changes one of
+// thousands): a day's tasks are walked for deletions only where the day holds fewer ticks than the
+// index, and the index's days only when some of them are missing from the records.
 function writeChecks(part, value) {
   const index = dayIndex(part);
   const days = isRecord(value) ? value : {};
   const sets = [];
   const deletes = [];
-  for (const [day, tasks] of Object.entries(days)) {
+  let daysHeld = 0;
+  for (const day of Object.keys(days)) {
+    const tasks = days[day];
     if (!isRecord(tasks)) continue;
     const held = index.get(day);
-    for (const [task, tick] of Object.entries(tasks)) {
-      if (tick !== undefined && (!held || !held.has(task) || !sameValue(held.get(task), tick))) sets.push([checkKey(day, task), tick]);
+    if (held) daysHeld += 1;
+    let ticksHeld = 0;
+    for (const task of Object.keys(tasks)) {
+      const tick = tasks[task];
+      if (tick === undefined) continue;
+      if (held?.has(task)) {
+        ticksHeld += 1;
+        if (!sameValue(held.get(task), tick)) sets.push([checkKey(day, task), tick]);
+      } else sets.push([checkKey(day, task), tick]);
     }
-    if (held) for (const task of held.keys()) if (!Object.hasOwn(tasks, task) || tasks[task] === undefined) deletes.push(checkKey(day, task));
+    if (held && ticksHeld !== held.size) {
+      for (const task of held.keys()) if (!Object.hasOwn(tasks, task) || tasks[task] === undefined) deletes.push(checkKey(day, task));
+    }
   }
-  for (const [day, held] of index) {
-    if (isRecord(days[day])) continue;
-    for (const task of held.keys()) deletes.push(checkKey(day, task));
+  if (daysHeld !== index.size) {
+    for (const [day, held] of index) {
+      if (isRecord(days[day])) continue;
+      for (const task of held.keys()) deletes.push(checkKey(day, task));
+    }
   }
   for (const [key, tick] of sets) part.set(key, copy(tick));
   for (const key of deletes) part.delete(key);
@@ -190,6 +206,26 @@ export function patchMember(doc, member, current, keys) {
     else delete next[day];
   }
   return next;
+}
+
+// Whether the records' member already holds, at the keys a change of the document touched, what
+// the document holds there: a merge that changed nothing the records lack needs no change of them.
+// Only for map parts, with a map for a value.
+export function heldAtKeys(doc, member, current, keys) {
+  const { merge } = MERGE_TABLE[member];
+  const part = partOf(doc, member);
+  for (const key of keys) {
+    let held;
+    if (merge === 'per-key') held = Object.hasOwn(current, key) ? current[key] : undefined;
+    else {
+      const [day, task] = splitCheckKey(key);
+      held = isRecord(current[day]) && Object.hasOwn(current[day], task) ? current[day][task] : undefined;
+    }
+    if (!part.has(key)) {
+      if (held !== undefined) return false;
+    } else if (held === undefined || !sameValue(part.get(key), held)) return false;
+  }
+  return true;
 }
 
 export function readRecords(doc, members = SYNCED_MEMBERS) {

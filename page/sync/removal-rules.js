@@ -4,6 +4,14 @@
 import { isRecord } from '../foundation/record-values.js';
 import { canonical } from './align.js';
 
+function isEmpty(value) {
+  if (Array.isArray(value)) return value.length === 0;
+  if (isRecord(value)) {
+    for (const key in value) if (Object.hasOwn(value, key)) return false;
+  }
+  return true;
+}
+
 const sizeOf = (value) => (Array.isArray(value) ? value.length : isRecord(value) ? Object.keys(value).length : 0);
 
 // Entries of `before` with no equal entry left in `after`.
@@ -30,9 +38,9 @@ export function removedRows(before, after) {
 // list's rows or entries went; `droppedEdits`: how many rows this device edited are gone.
 export function needsBackup(change, droppedEdits = 0) {
   if (droppedEdits > 0) return true;
+  // Emptiness first: counting the keys of years of check-ins is left for a member emptied.
   return Object.values(change).some(({ before, after, removed = 0 }) => {
-    const had = sizeOf(before);
-    if (had > 0 && sizeOf(after) === 0) return true;
-    return Array.isArray(before) && removed * 5 > had;
+    if (isEmpty(after) && sizeOf(before) > 0) return true;
+    return Array.isArray(before) && removed * 5 > before.length;
   });
 }

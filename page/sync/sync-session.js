@@ -3,7 +3,7 @@
 // file is written again when its state moved on. A file that cannot be read or fails its check is
 // never merged and is named; a file that is gone removes nothing.
 import { MERGE_TABLE, SYNCED_MEMBERS } from '../records/merge-table.js';
-import { heldByDoc, liveRows, noteChanges, patchMember, rowIds, writeMember } from './doc-parts.js';
+import { heldAtKeys, heldByDoc, liveRows, noteChanges, patchMember, rowIds, writeMember } from './doc-parts.js';
 import { SegmentedState, deviceNames, joinSegments, mergeInto, openReplica, splitSegments, stateVectorText } from './replica.js';
 import { openDeviceFile, sealDeviceFile } from './space-crypto.js';
 import { MANIFEST_NAME, deviceFileName, deviceIdOfName } from './space-names.js';
@@ -11,6 +11,7 @@ import { parseManifest } from './space-manifest.js';
 import { SyncProblem, asProblem } from './sync-problems.js';
 import { needsBackup, removedEntries, removedRows } from './removal-rules.js';
 import { sameBytes } from './bytes.js';
+import { isRecord } from '../foundation/record-values.js';
 
 export const BEFORE_SYNC = 'before-sync';
 
@@ -189,7 +190,9 @@ export class SyncSession {
     const current = this.records.values(members);
     const change = {};
     for (const member of members) {
-      if (heldByDoc(this.doc, member, current[member])) continue;
+      const keys = changes.get(member);
+      // A map part is compared at the keys the merge touched only; a list or the profile whole.
+      if (keys && isRecord(current[member]) ? heldAtKeys(this.doc, member, current[member], keys) : heldByDoc(this.doc, member, current[member])) continue;
       const after = patchMember(this.doc, member, current[member], changes.get(member));
       const { merge } = MERGE_TABLE[member];
       const removed =

@@ -18,6 +18,8 @@ import { syncCardHtml } from './sync-card.js';
 import { SyncSession } from './sync-session.js';
 import { syncTiming } from './sync-timing.js';
 import { asProblem, causeText } from './sync-problems.js';
+import { showSyncedFooter } from '../shell/text-apply.js';
+import { afterPaint } from '../frames/after-paint.js';
 
 const SYNCED_KEYS = new Set(SYNCED_MEMBERS.map((member) => STORAGE_KEYS[member]));
 const timers = {
@@ -122,11 +124,13 @@ export function wireSync(doc = document, services = { transport: null, keys: nul
     });
     state.joined = true;
     state.deviceId = next.deviceId;
+    showSyncedFooter(true);
     unwatch = transport.watch(() => timing.folderChanged());
     timing.start();
   }
 
   function stop() {
+    showSyncedFooter(false);
     timing.stop();
     unwatch?.();
     unwatch = null;
@@ -214,7 +218,10 @@ export function wireSync(doc = document, services = { transport: null, keys: nul
     state.joined = true;
     state.deviceId = stored.deviceId;
     settings = stored;
-    void (async () => {
+    showSyncedFooter(true);
+    // Opening the kept state, loading the key and the first sync wait until the first view is on
+    // screen: a start with a space set up paints as soon as one without.
+    const resume = async () => {
       state.folderPath = await transport.folder().catch(() => null);
       let key = null;
       try {
@@ -225,7 +232,8 @@ export function wireSync(doc = document, services = { transport: null, keys: nul
       if (key) begin(stored, key);
       else if (!state.status) state.status = { devices: [], problems: [], lastSyncMs: null, fatal: { code: 'no-key', file: null } };
       draw();
-    })();
+    };
+    if (!afterPaint(doc, resume)) void resume();
   }
   return { run, stop };
 }

@@ -14,6 +14,7 @@ import { loadRecords } from '../../page/records/persist.js';
 import { AppState } from '../../page/records/app-state.js';
 import { SYNC_KEY } from '../../page/records/keys.js';
 import { deviceFileName } from '../../page/sync/space-names.js';
+import { applyTextTable } from '../../page/shell/text-apply.js';
 
 // The host's sync commands over a map of files; `fail` makes a command reject with a code.
 function fakeHost() {
@@ -177,6 +178,27 @@ test('a file not merged is named with its cause; leaving keeps the records and f
   assert.equal(host.keys.size, 0);
   assert.equal(host.folder, null);
   assert.equal(JSON.stringify(AppState.tasks), tasks);
+});
+
+test('the footer says the records are synced only while a space is set up here', async () => {
+  const footer = () => document.querySelector('footer').textContent;
+  applyTextTable();
+  const host = desktop();
+  assert.match(footer(), /你的记录只保存在这台设备上/);
+  fill({ syncFolder: '/同步', syncPassphrase: '晴天的暑假2026', syncPassphraseAgain: '晴天的暑假2026', syncDeviceName: '小明的电脑' });
+  submit();
+  await until(() => card().querySelector('.sync-device'), 'the space');
+  assert.match(footer(), /你的记录保存在这台设备上，并加密同步到你选择的文件夹/);
+  // A later start: the space comes from storage, and the text table is put in after the card.
+  wired.stop();
+  desktop(host);
+  applyTextTable();
+  await until(() => card().querySelector('.sync-device'), 'the space again');
+  assert.match(footer(), /并加密同步到你选择的文件夹/);
+  click('syncLeave');
+  await until(() => card().querySelector('#syncForm'), 'the form again');
+  assert.match(footer(), /你的记录只保存在这台设备上/);
+  assert.doesNotMatch(footer(), /同步/);
 });
 
 test('device names from the folder are shown as text, never as mark-up', () => {

@@ -71,6 +71,17 @@ const cases = [
     check: (s) => assert.deepEqual(s.taskCheck['2026-08-03'], { hw: true, math: true, read: true }),
   },
   {
+    name: 'a tick taken back from a day that keeps others, and a day removed, while the other device ticks',
+    start: { taskCheck: { '2026-08-01': { hw: true, math: true }, '2026-08-02': { read: true } } },
+    a: (r) =>
+      r.change('taskCheck', (check) => {
+        delete check['2026-08-01'].math;
+        delete check['2026-08-02'];
+      }),
+    b: (r) => r.change('taskCheck', (check) => void (check['2026-08-04'] = { write: true })),
+    check: (s) => assert.deepEqual(s.taskCheck, { '2026-08-01': { hw: true }, '2026-08-04': { write: true } }),
+  },
+  {
     name: 'milestones reached on two devices both survive, each by milestone',
     a: (r) => r.change('milestoneDone', (done) => void (done['2026-08-15||暑假作业完成50%'] = true)),
     b: (r) => r.change('milestoneDone', (done) => void (done['2026-08-25||暑假作业全部完成'] = true)),

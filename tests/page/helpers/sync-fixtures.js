@@ -34,7 +34,9 @@ export function memoryFolder() {
 // A device's records (raw: member → stored value): the members as repaired from storage, a revision per member, and an
 // all-or-nothing apply that a test can make refuse.
 export function memoryRecords(raw = {}) {
-  const state = repairRecords(raw);
+  // A copy of its own: devices made from one set of records must not share its objects, or a
+  // change on one would show on the others without any sync.
+  const state = repairRecords(structuredClone(raw));
   const revisions = new Map();
   const records = {
     state,

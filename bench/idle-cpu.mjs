@@ -101,6 +101,7 @@ function options(argv) {
       beside: { type: 'boolean', default: false },
       hog: { type: 'string', default: '0' },
       'skip-floors': { type: 'boolean', default: false },
+      threads: { type: 'boolean', default: false },
     },
   });
   const o = {
@@ -115,6 +116,7 @@ function options(argv) {
     beside: values.beside,
     hog: Number(values.hog),
     skipFloors: values['skip-floors'],
+    threads: values.threads,
   };
   if (!(o.seconds > 0 && o.settleS >= 0)) throw new Error('--seconds must be above 0, --settle-s at least 0');
   if (!(Number.isInteger(o.hog) && o.hog >= 0)) throw new Error('--hog takes a number of busy processes');
@@ -182,8 +184,9 @@ function commander(child) {
 // found in them, so a run can be judged afterwards; with perSecond it also goes to stderr: a
 // steady cost shows in every line, an occasional one in a few.
 const total = (kinds) => Object.values(kinds).reduce((a, b) => a + b, 0);
-async function cpuOver(pid, seconds, { perSecond = false } = {}) {
+async function cpuOver(pid, seconds, { perSecond = false, threads = false } = {}) {
   const load = loadavg()[0];
+  const byThread = threads ? {} : null;
   const startTicks = cpuMsOfTree(pid);
   const startWall = wallMs();
   const perKind = [];
@@ -192,7 +195,7 @@ async function cpuOver(pid, seconds, { perSecond = false } = {}) {
     if (!perSecond) return;
     const line = Object.entries(second).map(([k, ms]) => `${k} ${ms.toFixed(1)}`).join(', ');
     process.stderr.write(`  ${n} s (${new Date().toTimeString().slice(0, 8)}): ${line} ms\n`);
-  });
+  }, byThread);
   const wall = wallMs() - startWall;
   const byKind = Object.fromEntries(Object.keys(spent).map((k) => [k, (spent[k] / wall) * 100]));
   return {
@@ -203,6 +206,7 @@ async function cpuOver(pid, seconds, { perSecond = false } = {}) {
     loadAfter: loadavg()[0],
     ...secondsSummary(perKind.map(total)),
     seconds: perKind,
+    ...(byThread ? { threadsMs: Object.fromEntries(Object.entries(byThread).sort((a, b) => b[1] - a[1]).map(([k, ms]) => [k, Math.round(ms * 10) / 10])) } : {}),
   };
 }
 
@@ -254,11 +258,15 @@ async function measureApp(o, beside = null) {
       await sleep(o.settleS * 1000);
       const [figures, clock] = await Promise.all([
         cpuOver(run.child.pid, o.seconds, o),
-        beside ? cpuOver(beside.child.pid, o.seconds) : null,
+        beside ? cpuOver(beside.child.pid, o.seconds, { threads: o.threads }) : null,
       ]);
       results.push({ id, name, ...figures, beside: clock });
       const split = Object.entries(figures.byKind).map(([k, v]) => `${k} ${v.toFixed(2)}`).join(', ');
       const besideText = clock ? `; the ticking clock beside it ${clock.pct.toFixed(2)} %, median second ${clock.medianSecondMs} ms` : '';
+      if (o.threads) {
+        const top = (f) => Object.entries(f.threadsMs).slice(0, 8).map(([k, ms]) => `${k} ${ms}`).join(', ');
+        process.stderr.write(`  threads, app: ${top(figures)}\n${clock ? `  threads, clock: ${top(clock)}\n` : ''}`);
+      }
       const bursts = figures.bursts.map((b) => `${b.seconds} s from ${b.at + 1} s (${b.ms} ms)`).join(', ') || 'none';
       process.stderr.write(`${name}: ${figures.pct.toFixed(2)} % (${split}), median second ${figures.medianSecondMs} ms, bursts ${bursts}${besideText}\n`);
     }

@@ -14,6 +14,8 @@
 //   net-pressure=<MB>[/<conservative>/<strict>/<poll s>]   and of the network process
 //   env.<NAME>=<value>                      an environment variable the child processes inherit
 //   feature.<identifier>=true|false         one of webkit_settings_get_all_features()
+//   gtk.<GtkSettings property>=<value>      the application's GTK settings, which the engine
+//                                           follows too, e.g. gtk.gtk-overlay-scrolling=false
 //
 // With QINGRIBU_BENCH_COMMANDS=1 each line read from standard input is the body of a JavaScript
 // function run in the first web view (it may return a promise); the probe then prints
@@ -107,6 +109,8 @@ void set_property_from_text(GObject* object, const std::string& name, const std:
     g_type_class_unref(klass);
   } else if (spec->value_type == G_TYPE_UINT) {
     g_value_set_uint(&value, std::stoul(text));
+  } else if (spec->value_type == G_TYPE_INT) {
+    g_value_set_int(&value, std::stoi(text));
   } else if (spec->value_type == G_TYPE_STRING) {
     g_value_set_string(&value, text.c_str());
   } else {
@@ -127,6 +131,8 @@ void tune_view(WebKitWebView* view) {
   for (const auto& [key, value] : knobs()) {
     if (key.rfind("set.", 0) == 0) set_property_from_text(G_OBJECT(settings), key.substr(4), value);
     if (key.rfind("feature.", 0) == 0) set_feature(settings, key.substr(8), value);
+    if (key.rfind("gtk.", 0) == 0)
+      set_property_from_text(G_OBJECT(gtk_settings_get_default()), key.substr(4), value);
   }
   if (const std::string* model = knob("cache")) {
     WebKitCacheModel cache = *model == "viewer"    ? WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER

@@ -65,7 +65,9 @@ const SCREENS = [
   ['timer', 'focus timer, stopped', nav('timer')],
   ['timer-running', 'focus timer, running', `document.getElementById('timerStart').click();`],
   ['read', 'reading', `document.getElementById('timerReset').click(); ${nav('read')}`],
-  ['settings', 'settings', nav('settings')],
+  // A field with the keyboard's focus: its caret blinks (or, blinking switched off, stays drawn).
+  ['typing', 'reading, a field focused', `document.getElementById('readAmount').focus();`],
+  ['settings', 'settings', `document.activeElement?.blur(); ${nav('settings')}`],
   [
     'picker',
     'settings, a picker open',

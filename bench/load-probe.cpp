@@ -20,13 +20,15 @@
 // With QINGRIBU_BENCH_COMMANDS=1 each line read from standard input is the body of a JavaScript
 // function run in the first web view (it may return a promise); the probe then prints
 // "js-done <line number> ok <JSON of the value>" or "js-done <line number> error <message>". The
-// idle benchmark reaches each screen of the unchanged release app this way.
+// idle benchmark reaches each screen of the unchanged release app this way. A line
+// "gtk-set <GtkSettings property> <value>" changes the application's GTK settings instead.
 #include <dlfcn.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -184,7 +186,19 @@ gboolean on_command_line(GIOChannel* channel, GIOCondition, gpointer) {
   gsize length = 0;
   const GIOStatus status = g_io_channel_read_line(channel, &line, &length, nullptr, nullptr);
   if (status == G_IO_STATUS_EOF || status == G_IO_STATUS_ERROR) return G_SOURCE_REMOVE;
-  if (line) {
+  if (line && std::strncmp(line, "gtk-set ", 8) == 0) {
+    // "gtk-set <GtkSettings property> <value>": changes the application's GTK settings now, as a
+    // user's desktop settings would while the app runs.
+    command_count += 1;
+    std::string rest(line + 8);
+    while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r')) rest.pop_back();
+    const size_t space = rest.find(' ');
+    set_property_from_text(G_OBJECT(gtk_settings_get_default()), rest.substr(0, space),
+                           space == std::string::npos ? "" : rest.substr(space + 1));
+    std::printf("js-done %d ok null\n", command_count);
+    std::fflush(stdout);
+    g_free(line);
+  } else if (line) {
     command_count += 1;
     webkit_web_view_call_async_javascript_function(command_view, line, -1, nullptr, nullptr,
                                                    nullptr, nullptr, on_command_done,

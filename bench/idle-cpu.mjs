@@ -26,9 +26,13 @@
 //
 // Usage: node bench/idle-cpu.mjs [--seconds 30] [--settle-s 8] [--screens guide,today,…]
 //          [--build out/release] [--app EXECUTABLE] [--label TEXT] [--per-second] [--tuning LIST]
-//          [--beside]
+//          [--beside] [--threads] [--hog N] [--skip-floors]
 //   --app     measures another build of the app (e.g. a copy of an earlier one) with this build's
 //             load probe.
+//   --threads splits each screen's runtime by thread too; --hog N keeps N busy processes of its
+//             own running (under `taskset -c 2,3` they share two cores with the app);
+//   --skip-floors, with --beside, measures only the app's screens and the clock beside them.
+// Each second's runtime, the median second and the bursts go into the JSON as well.
 //   --tuning  changes the app's web view set-up for this run (see bench/load-probe.cpp), e.g.
 //             feature.<identifier>=false for one of the engine's features.
 //   (starts its own desktop session through scripts/with-desktop-session.sh when needed)

@@ -14,9 +14,9 @@ import { freshPreset } from '../page/foundation/presets.js';
 import { tickAlarms, resetAlarmTickerForTests } from '../page/reminders/alarm-ticker.js';
 import { renderToday } from '../page/daily/today-view.js';
 import { renderCheck } from '../page/daily/check-view.js';
-import { table } from './report.mjs';
-import { batchOptions, compareSets, micro } from './cpu-timing.mjs';
-import { checkIns, reminders } from './large-data.mjs';
+import { table } from './lib/report.mjs';
+import { batchOptions, compareSets, micro } from './lib/cpu-timing.mjs';
+import { checkIns, reminders } from './lib/large-data.mjs';
 
 const options = (argv) => batchOptions(argv, { batches: 21, batchMs: 60 });
 

@@ -13,8 +13,8 @@ import { setClock } from '../page/foundation/clock.js';
 import { addDays, formatDate } from '../page/foundation/dates.js';
 import { renderReadingTab } from '../page/reading/reading-view.js';
 import { addLogEntry } from '../page/reading/reading-wiring.js';
-import { batchOptions, compareSets, micro } from './cpu-timing.mjs';
-import { table } from './report.mjs';
+import { batchOptions, compareSets, micro } from './lib/cpu-timing.mjs';
+import { table } from './lib/report.mjs';
 
 const WARM_UP_MS = 3000;
 

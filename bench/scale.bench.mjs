@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // Cost of everything the page does with the user's records as they grow: the page start from
 // stored records, every tab's drawing, one scheduler tick, two saves (a task ticked in the check
-// tab; Save settings), one export and one import. Data sets (bench/large-data.mjs): a new user's
+// tab; Save settings), one export and one import. Data sets (bench/lib/large-data.mjs): a new user's
 // week of the presets, three years of use, and six years (twice the rows, log and check-ins).
 // Measured on the real page document in jsdom, the sets alternating batch by batch; the last
 // column shows how the cost grows with the data (2.00 is linear).
@@ -13,11 +13,9 @@ import { performance } from 'node:perf_hooks';
 import { installDom } from '../tests/page/helpers/dom-env.js';
 import { setClock } from '../page/foundation/clock.js';
 import { AppState } from '../page/records/app-state.js';
-import { discardDraft, snapshotDraft } from '../page/records/draft.js';
+import { discardDraft } from '../page/records/draft.js';
 import { loadRecords } from '../page/records/persist.js';
 import { repairRecords } from '../page/records/repair.js';
-import { replaceMembers } from '../page/records/write.js';
-import { FILE_MEMBERS } from '../page/records/keys.js';
 import { redrawAll, redrawView, tabIds } from '../page/shell/views.js';
 import { applyTextTable } from '../page/shell/text-apply.js';
 import { renderCheck } from '../page/daily/check-view.js';
@@ -27,12 +25,13 @@ import { openGuideWhenUnnamed } from '../page/onboarding/guide-wiring.js';
 import { dueAlarms } from '../page/reminders/alarm-rules.js';
 import { tickAlarms } from '../page/reminders/alarm-ticker.js';
 import { renderSettingsPage } from '../page/settings/settings-view.js';
-import { exportFileName, exportText } from '../page/data/export-file.js';
-import { importedRecords, parseSettingsFile } from '../page/data/import-rules.js';
-import { FILE_MIME_TYPE } from '../page/data/settings-file.js';
-import { TODAY, largeRecords, presetRecords, storageEntries } from './large-data.mjs';
-import { batchOptions, compareSets } from './cpu-timing.mjs';
-import { table } from './report.mjs';
+import { exportFileName, exportText } from '../page/settings-file/export-file.js';
+import { parseSettingsFile } from '../page/settings-file/import-rules.js';
+import { replaceWithImport } from '../page/settings-file/replace-with-file.js';
+import { FILE_MIME_TYPE } from '../page/settings-file/settings-file.js';
+import { TODAY, largeRecords, presetRecords, storageEntries } from './lib/large-data.mjs';
+import { batchOptions, compareSets } from './lib/cpu-timing.mjs';
+import { table } from './lib/report.mjs';
 
 const options = (argv) => batchOptions(argv, { batches: 7, batchMs: 100 });
 
@@ -128,9 +127,7 @@ function exportOnce() {
 
 // The data card's import after the file was read: all or nothing, a fresh draft, every view.
 function importOnce() {
-  replaceMembers(importedRecords(parseSettingsFile(FILES[current]), AppState), FILE_MEMBERS);
-  snapshotDraft();
-  redrawAll();
+  replaceWithImport(parseSettingsFile(FILES[current]));
 }
 
 // Runs the real start-up (page/main.js) once on the large set, its clock and reminder timers
@@ -145,9 +142,13 @@ async function startForReal() {
     timers.push(id);
     return id;
   };
+  // jsdom has no IndexedDB for the web edition's backups: the page starts as under a shell that
+  // keeps none, as the steps pageStart() copies do.
+  globalThis.Capacitor = { isNativePlatform: () => true };
   try {
     await import('../page/main.js');
   } finally {
+    delete globalThis.Capacitor;
     globalThis.setInterval = setIntervalOf;
     for (const id of timers) clearInterval(id);
   }

@@ -18,9 +18,9 @@ import { registerViews } from '../page/register-views.js';
 import { redrawAll } from '../page/shell/views.js';
 import { wireSettingsPage } from '../page/settings/wire-settings.js';
 import { wireTodayView } from '../page/daily/today-wiring.js';
-import { table } from './report.mjs';
-import { batchOptions, compareSets, micro } from './cpu-timing.mjs';
-import { TODAY, largeRecords } from './large-data.mjs';
+import { table } from './lib/report.mjs';
+import { batchOptions, compareSets, micro } from './lib/cpu-timing.mjs';
+import { TODAY, largeRecords } from './lib/large-data.mjs';
 
 const options = (argv) => batchOptions(argv, { batches: 15, batchMs: 80 });
 

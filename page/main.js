@@ -5,12 +5,10 @@ import { loadRecords } from './records/persist.js';
 import { wireNavigation } from './shell/views.js';
 import { wireModalFocus } from './shell/modal-focus.js';
 import { toastUnsavedChanges } from './shell/unsaved-toast.js';
-import { paceLargeWrites } from './shell/large-writes.js';
+import { paceLargeWrites } from './shell/close-handshake.js';
 import { registerViews } from './register-views.js';
 import { applyTextTable } from './shell/text-apply.js';
-import { tickClock } from './header/date-badge.js';
-import { startPacedTicks } from './shell/paced-ticks.js';
-import { ownClockTick, setClockWriter } from './shell/clock-pacing.js';
+import { startHeaderClock } from './header/clock-pacing.js';
 import { wireThemeButtons } from './header/theme-buttons.js';
 import { drawFirstView } from './first-draw.js';
 import { wireTodayView } from './daily/today-wiring.js';
@@ -19,29 +17,33 @@ import { printModules } from './printing/print-modules.js';
 import { startAlarmTicker } from './reminders/alarm-ticker.js';
 import { installNotifyPermissionRequest } from './reminders/notify-permission.js';
 import { wireDataCard } from './data/data-card-wiring.js';
-import { wireBackups } from './data/backup-wiring.js';
-import { startDailyBackups } from './data/daily-backup.js';
+import { wireBackups } from './backups/backup-wiring.js';
+import { startDailyBackups } from './backups/daily-backup.js';
 import { wireUpdateCheck } from './updates/update-wiring.js';
 import { wireDesktopCard } from './desktop/desktop-card-wiring.js';
 import { openGuideWhenUnnamed, wireGuide } from './onboarding/guide-wiring.js';
 import { wireTour } from './onboarding/tour-wiring.js';
 import { initTimer, wireTimer } from './timer/timer-wiring.js';
 import { wireReading } from './reading/reading-wiring.js';
-import { prepareLogForms } from './reading/log-index.js';
-import { AppState } from './records/app-state.js';
 import { wireSettingsPage } from './settings/wire-settings.js';
-import { detectHostKind } from './updates/host-kind.js';
-import { startWebEdition } from './web/start-web-edition.js';
+import { chooseEdition } from './editions/choose-edition.js';
+import { useBackupStore } from './backups/backup-service.js';
+import { useNotificationRaiser } from './reminders/fire-alarm.js';
+import { useVersionSource } from './updates/version-source.js';
 
 // Start-up timing, read back by the start-up benchmarks; "ready" stays after the last step and
 // "painted" marks the first Today view on screen.
 performance.mark('qingribu:start');
 
-const CLOCK_TICK_MS = 1000;
-
 // 1. Uncaught errors go to the console; changes that storage refused, to a toast.
 installErrorLogger();
 toastUnsavedChanges();
+
+// What differs between the editions, decided once: each subsystem gets its part of it.
+const edition = chooseEdition();
+useBackupStore(edition.backupStore);
+useNotificationRaiser(edition.raiseNotification);
+useVersionSource(edition.version);
 
 // The views and the header's renderers, before anything draws or redraws.
 registerViews();
@@ -66,15 +68,13 @@ wireDataCard();
 wireBackups();
 wireUpdateCheck();
 // The desktop host's own card (its switches live in the host, never in storage).
-wireDesktopCard();
+wireDesktopCard(document, edition.desktopCard);
 wireSettingsPage();
 
 // 5–7. Header and the first view, the stored theme, the timer display; then the clock's tick.
 drawFirstView();
-// Nobody sees the clock of a hidden window: it ticks again, at once, when the window is shown.
-// While the focus timer runs, the timer's tick writes it (one frame a second, not two).
-setClockWriter(tickClock);
-startPacedTicks(ownClockTick, { everyMs: CLOCK_TICK_MS, hidden: 'never' });
+// Why it ticks as it does: header/clock-pacing.js.
+startHeaderClock();
 
 // 8. Theme buttons and navigation, each one listener on the whole document.
 wireThemeButtons();
@@ -98,14 +98,12 @@ applyTextTable();
 // 13. Feature tour: its next and skip buttons and the profile card's button.
 wireTour();
 
-// 14. In a plain browser only: the offline worker and keeping the records' storage.
-if (detectHostKind() === 'web') startWebEdition();
+// 14. What only this edition does at start: in a plain browser, the offline worker and keeping the
+//     records' storage.
+edition.start();
 
 // 15. The day's automatic backup, where backups are kept; it waits on the store's list.
 startDailyBackups();
-
-// 16. Once the first view is drawn: the reading log's order and totals, ready for its tab.
-requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(() => prepareLogForms(AppState.reading), 0)));
 
 performance.mark('qingribu:ready');
 // The second frame after the start begins once the first, holding the Today view, is drawn.

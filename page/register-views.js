@@ -1,7 +1,7 @@
 // The views, one per tab, and the header's renderers: the only list of them. Start-up registers
 // them once; opening a tab and redrawing after a change go through this list.
 import { redrawAll, registerHeader, registerView } from './shell/views.js';
-import { keptWhileCurrent } from './shell/kept-drawing.js';
+import { keptWhileCurrent } from './frames/kept-drawing.js';
 import { onNewDay, renderDateBadge } from './header/date-badge.js';
 import { renderSubtitle } from './header/subtitle.js';
 import { renderCategoryBadges } from './header/category-badges.js';

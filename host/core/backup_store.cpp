@@ -31,6 +31,8 @@ constexpr std::string_view kFileType = "qingribu_settings_export";
 // A temporary file this old was left by a write that never finished (the app was killed).
 constexpr auto kStaleTemporary = std::chrono::minutes(10);
 constexpr std::size_t kStampLength = 20;  // 20261215-183001-123Z
+// The first year of a stamp, as in the web edition's ids (the system clock cannot go earlier).
+constexpr int kFirstYear = 1000;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
@@ -65,7 +67,9 @@ std::optional<Stamp> parse_id(std::string_view id) {
   const int milli = number(stamp.substr(16, 3));
   const std::chrono::year_month_day date{std::chrono::year(year), std::chrono::month(month),
                                          std::chrono::day(day)};
-  if (!date.ok() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
+  if (!date.ok() || year < kFirstYear || hour > 23 || minute > 59 || second > 59) {
+    return std::nullopt;
+  }
 
   std::string_view rest = id.substr(kStampLength);
   Stamp parsed;

@@ -3,7 +3,8 @@
 // taken it. Only then is the view asked to close (the page's "beforeunload"), and the window is
 // destroyed once the view agrees. The close request alone would not do: the engine gives a page
 // 50 ms to answer it and closes it anyway, and storing years of records can take longer. A page
-// that does not answer in time is closed all the same.
+// that does not answer in time is closed all the same. The page's half is
+// page/shell/close-handshake.js.
 #pragma once
 
 #include <gtk/gtk.h>

@@ -1,6 +1,6 @@
 // Where the web view departs from WebKitGTK's defaults to cost less: the app shows one local
 // document that may stay open all summer, not a browser's many pages. Every choice here was
-// measured with bench/startup.mjs (figures in bench/README.md); keep new ones in this file.
+// measured with bench/startup.bench.mjs (figures in bench/README.md); keep new ones in this file.
 #pragma once
 
 #include <webkit2/webkit2.h>

@@ -10,7 +10,7 @@ import { taskCard } from './task-card.js';
 import { rateColor, taskIds, doneCount, weekRecord } from './week-record.js';
 import { sortMilestones } from './week-milestones.js';
 import { runBeforeToday } from './streak-memo.js';
-import { drawInTwo } from '../shell/draw-in-two.js';
+import { drawInTwo } from '../frames/draw-in-two.js';
 
 function byId(id) {
   return document.getElementById(id);

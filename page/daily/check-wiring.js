@@ -3,8 +3,8 @@
 import { todayString } from '../foundation/dates.js';
 import { isRecord, readEntry, writeEntry } from '../foundation/record-values.js';
 import { AppState } from '../records/app-state.js';
-import { revisionOf, update } from '../records/write.js';
-import { checkInWritten } from './streak-memo.js';
+import { update } from '../records/write.js';
+import { checkInState, checkInWritten } from './streak-memo.js';
 import { redrawAll, redrawView, shownTabId } from '../shell/views.js';
 import { renderTodayCount, renderWeekRecord } from './check-view.js';
 import { keyDatePart } from './milestone-key.js';
@@ -12,21 +12,21 @@ import { keyDatePart } from './milestone-key.js';
 const wired = new WeakSet();
 
 export function tickTask(taskId, checked, today = todayString()) {
-  const before = revisionOf('taskCheck');
+  const before = checkInState(AppState.taskCheck, today);
   update('taskCheck', (check) => {
     if (!isRecord(readEntry(check, today))) writeEntry(check, today, {});
     writeEntry(check[today], taskId, checked);
   });
-  checkInWritten(before, today);
+  checkInWritten(before);
 }
 
 export function resetToday() {
   const today = todayString();
-  const before = revisionOf('taskCheck');
+  const before = checkInState(AppState.taskCheck, today);
   update('taskCheck', (check) => {
     if (Object.hasOwn(check, today)) delete check[today];
   });
-  checkInWritten(before, today);
+  checkInWritten(before);
 }
 
 // Flips the reached state of the milestone under `key`. A bare-date entry of the same date, left by

@@ -1,23 +1,25 @@
 // The streak's run of days before today, kept from one drawing to the next: an unbroken run of
 // years would otherwise be walked back day by day at every tick. It is kept while the check-ins are
 // the same (the same map, written as often) and today is the same day; a write that changed only
-// today or later carries it on (see checkInWritten).
+// today's entry carries it on (see checkInWritten).
 import { addDays, formatDate } from '../foundation/dates.js';
+import { revisionMemo } from '../records/revision-memo.js';
 import { revisionOf } from '../records/write.js';
 import { runEndingAt } from './week-record.js';
 
-let kept = null; // { map, revision, day: today's date, run: the days before it }
+const runBefore = revisionMemo((taskCheck, day) => [taskCheck, revisionOf('taskCheck'), day]);
 
 export function runBeforeToday(taskCheck, today) {
-  const day = formatDate(today);
-  const revision = revisionOf('taskCheck');
-  if (kept && kept.map === taskCheck && kept.revision === revision && kept.day === day) return kept.run;
-  const run = runEndingAt(taskCheck, addDays(today, -1));
-  kept = { map: taskCheck, revision, day, run };
-  return run;
+  return runBefore.get([taskCheck, formatDate(today)], () => runEndingAt(taskCheck, addDays(today, -1)));
 }
 
-// The check-ins were written once since `revisionBefore`, changing only the entry of `changedDay`.
-export function checkInWritten(revisionBefore, changedDay) {
-  if (kept && kept.revision === revisionBefore && changedDay >= kept.day) kept.revision = revisionOf('taskCheck');
+// Taken before a write of the check-ins that changes only the entry of `day` (today's date).
+export function checkInState(taskCheck, day) {
+  return runBefore.keyOf(taskCheck, day);
+}
+
+// The check-ins were written once since `before` (checkInState), changing only that day's entry:
+// the days before it are as they were.
+export function checkInWritten(before) {
+  runBefore.follow(before, (run) => run);
 }

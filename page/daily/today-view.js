@@ -11,7 +11,7 @@ import { dayFilterMatches } from '../foundation/day-rules.js';
 import { bellTime, categoryColor, reminderMatcher } from '../foundation/schedule-math.js';
 import { milestoneMark, sortMilestones, weekMilestones } from './week-milestones.js';
 import { AppState } from '../records/app-state.js';
-import { drawInTwo } from '../shell/draw-in-two.js';
+import { drawInTwo } from '../frames/draw-in-two.js';
 
 function scheduleRow(entry, index, added) {
   const color = categoryColor(entry.type);

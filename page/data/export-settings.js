@@ -3,8 +3,8 @@ import { now } from '../foundation/clock.js';
 import { AppState } from '../records/app-state.js';
 import { downloadTextFile } from '../shell/download-file.js';
 import { showToast } from '../shell/toast.js';
-import { exportFileName, exportText } from './export-file.js';
-import { FILE_MIME_TYPE } from './settings-file.js';
+import { exportFileName, exportText } from '../settings-file/export-file.js';
+import { FILE_MIME_TYPE } from '../settings-file/settings-file.js';
 
 const TOAST_MS = 3500;
 

@@ -1,15 +1,9 @@
 // The data card's import: a chosen settings file replaces the records, all or nothing.
-import { AppState } from '../records/app-state.js';
-import { snapshotDraft } from '../records/draft.js';
-import { FILE_MEMBERS } from '../records/keys.js';
 import { failureText } from '../records/write-failure.js';
-import { replaceMembers } from '../records/write.js';
-import { prepareLogForms } from '../reading/log-index.js';
-import { afterPaint } from '../shell/after-paint.js';
-import { redrawAll } from '../shell/views.js';
-import { backupBefore } from './backup-guard.js';
-import { BACKUP_REASONS } from './backup-rules.js';
-import { importedRecords, parseSettingsFile } from './import-rules.js';
+import { backupBefore } from '../backups/backup-guard.js';
+import { BACKUP_REASONS } from '../backups/backup-rules.js';
+import { parseSettingsFile } from '../settings-file/import-rules.js';
+import { replaceWithImport } from '../settings-file/replace-with-file.js';
 
 export const IMPORT_DONE = '导入成功，设置与记录已更新 ✅';
 export const IMPORT_FAILED = '导入失败：';
@@ -22,16 +16,6 @@ function readFileText(file) {
     reader.onerror = () => reject(reader.error ?? new Error('无法读取文件'));
     reader.readAsText(file, 'UTF-8');
   });
-}
-
-// A parsed settings file replaces the records: every member written or none (then it throws),
-// a fresh draft taken and the views redrawn. Restoring a backup goes the same way.
-export function replaceWithImport(file) {
-  replaceMembers(importedRecords(file, AppState), FILE_MEMBERS);
-  snapshotDraft();
-  redrawAll();
-  // Once that is painted: the new log's order and totals, so its tab opens on them.
-  afterPaint(document, () => prepareLogForms(AppState.reading));
 }
 
 // Reads and parses the file before anything is written; backs up the records it replaces (a

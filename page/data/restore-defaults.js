@@ -5,8 +5,8 @@ import { repairRecords } from '../records/repair.js';
 import { failureText } from '../records/write-failure.js';
 import { replaceMembers } from '../records/write.js';
 import { redrawAll } from '../shell/views.js';
-import { guarded } from './backup-guard.js';
-import { BACKUP_REASONS } from './backup-rules.js';
+import { guarded } from '../backups/backup-guard.js';
+import { BACKUP_REASONS } from '../backups/backup-rules.js';
 
 export const RESTORE_QUESTION =
   '恢复默认设置会把作息表、每日任务、闹钟、里程碑、档案重置为出厂值。\n' +

@@ -2,7 +2,7 @@
 // local storage or the export file), and the button that quits the program for real.
 import { escapeHtml } from '../foundation/escape.js';
 
-export const SWITCHES = [
+const SWITCHES = [
   {
     name: 'keepRunningAfterClose',
     label: '关闭窗口后继续提醒',
@@ -15,7 +15,7 @@ export const SWITCHES = [
   },
 ];
 
-export const QUIT_LABEL = '退出晴日簿';
+const QUIT_LABEL = '退出晴日簿';
 
 // state: {switches: {name: boolean} | null, busy: boolean, message: text}. Without switches
 // (not read yet, or the host could not tell) the switches are shown off and disabled.

@@ -3,7 +3,7 @@ import { now, nowMs } from '../foundation/clock.js';
 import { dayNumber, localDayNumber, pad2, todayString, weekdayName } from '../foundation/dates.js';
 import { asText } from '../foundation/record-values.js';
 import { AppState } from '../records/app-state.js';
-import { writeText } from '../shell/write-text.js';
+import { writeText } from '../frames/write-text.js';
 
 export const DEFAULT_START_DATE = '2026-08-01';
 

@@ -5,38 +5,26 @@
 // an entry added and an entry deleted, are applied to the derived forms instead of working them
 // out again from the whole log (see logAppended, shownEntryDeleted).
 import { asText } from '../foundation/record-values.js';
+import { revisionMemo } from '../records/revision-memo.js';
 import { revisionOf } from '../records/write.js';
 import { sortedLog } from './reading-log.js';
 import { countEntry, indexLog, noBookLogged, numberOf } from './reading-progress.js';
 
 const lengthOf = (log) => (Array.isArray(log) ? log.length : -1);
+const logKey = (log) => [log, lengthOf(log), revisionOf('reading')];
 
 // Where the log stands: taken before a write, it lets the derived forms follow that one write.
 export function logState(log) {
-  return { log, length: lengthOf(log), revision: revisionOf('reading') };
+  return logKey(log);
 }
 
-const sameState = (a, b) => a !== null && a.log === b.log && a.length === b.length && a.revision === b.revision;
-
 function memo(compute) {
-  let key = null;
-  let value;
-  const get = (log) => {
-    const now = logState(log);
-    if (!sameState(key, now)) {
-      value = compute(log);
-      key = now;
-    }
-    return value;
-  };
+  const kept = revisionMemo(logKey);
+  const get = (log) => kept.get([log], () => compute(log));
   // Brings a value that was current at `before` up to date with one write to the same list by
-  // `change(value)`; a value from any other state is left to be worked out again.
-  // A change that returns undefined leaves the value to be worked out again.
-  get.follow = (before, change) => {
-    if (!sameState(key, before)) return;
-    value = change(value);
-    key = value === undefined ? null : logState(before.log);
-  };
+  // `change(value)`; a value from any other state, or a change that returns undefined, leaves the
+  // value to be worked out again.
+  get.follow = (before, change) => kept.follow(before, change);
   return get;
 }
 

@@ -10,7 +10,7 @@ import { amountText, bookOf, plansById } from './reading-log.js';
 import { logIndexOf, shownLogOf } from './log-index.js';
 import { readingProgress, unitLabel } from './reading-progress.js';
 import { moreButtonHtml } from '../shell/more-button.js';
-import { patchRows } from '../shell/patch-rows.js';
+import { patchRows } from '../frames/patch-rows.js';
 
 const NO_PLANS_IN_PROGRESS = '还没有在读书，去设置页添加阅读计划吧～ 📚';
 const NO_LOG = '还没有记录';

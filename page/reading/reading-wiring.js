@@ -1,10 +1,13 @@
 // Clicks, submissions and choices of the reading tab: mark done and undo, the entry form and its
 // hint, deleting one entry, export and clearing the log.
 import { AppState } from '../records/app-state.js';
+import { STORAGE_KEYS } from '../records/keys.js';
 import { update } from '../records/write.js';
+import { onWritten } from '../records/write-outcome.js';
+import { afterPaint } from '../frames/after-paint.js';
 import { todayString } from '../foundation/dates.js';
-import { guarded } from '../data/backup-guard.js';
-import { BACKUP_REASONS } from '../data/backup-rules.js';
+import { guarded } from '../backups/backup-guard.js';
+import { BACKUP_REASONS } from '../backups/backup-rules.js';
 import { ENTRY_MESSAGES, entryProblem, wholeAmount } from './log-entry-rules.js';
 import { asText, isRecord } from '../foundation/record-values.js';
 import { downloadCsv } from './csv-export.js';
@@ -12,7 +15,7 @@ import { reopenPlan, updatePlanEverywhere } from './plan-update.js';
 import { deleteShownEntry, logCsv, plansById } from './reading-log.js';
 import { amountRead, unitLabel } from './reading-progress.js';
 import { goalText, renderReadingTab, showMoreLog } from './reading-view.js';
-import { logAppended, logState, shownEntryDeleted, shownLogOf } from './log-index.js';
+import { logAppended, logState, prepareLogForms, shownEntryDeleted, shownLogOf } from './log-index.js';
 
 export const MESSAGES = Object.freeze({
   noBook: '请先在设置页添加阅读计划，并选择书名',
@@ -152,10 +155,39 @@ function onBookChange(event) {
   if (hint) hint.textContent = hintText(event.target.value);
 }
 
+// The log's order and totals are worked out ahead of the tab's first drawing, and never in front
+// of a frame the user waits for: at start once the first view is drawn, and after every write of
+// the log (a load from a file, a restored backup, the log cleared) once that frame is painted. An
+// entry added or deleted keeps them current itself (log-index.js), so these then find them ready.
+const prepareLog = () => prepareLogForms(AppState.reading);
+let preparing = false;
+let watchingWrites = false;
+
+function prepareLogAfterPaint(doc) {
+  if (preparing) return;
+  preparing = afterPaint(doc, () => {
+    preparing = false;
+    prepareLog();
+  }) !== null;
+}
+
+function keepLogFormsReady(doc) {
+  const win = doc.defaultView;
+  if (typeof win?.requestAnimationFrame === 'function') {
+    win.requestAnimationFrame(() => win.requestAnimationFrame(() => win.setTimeout(prepareLog, 0)));
+  }
+  if (watchingWrites) return;
+  watchingWrites = true;
+  onWritten((key) => {
+    if (key === STORAGE_KEYS.reading) prepareLogAfterPaint(document);
+  });
+}
+
 export function wireReading(doc = document) {
   if (wired.has(doc)) return;
   wired.add(doc);
   doc.addEventListener('click', onClick);
   doc.addEventListener('submit', onSubmit);
   doc.addEventListener('change', onBookChange);
+  keepLogFormsReady(doc);
 }

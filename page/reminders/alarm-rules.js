@@ -14,7 +14,7 @@ export function minutesOfDay(date) {
 
 // A forward jump of the clock or a suspend of up to this many minutes is caught up: the reminders
 // of the skipped minutes still fire, once, late. Longer gaps are not replayed.
-export const CATCH_UP_MINUTES = 10;
+const CATCH_UP_MINUTES = 10;
 const MINUTE_MS = 60000;
 
 // The minute starts to check at `nowMs`, the current minute last: the minutes since `lastMs` when

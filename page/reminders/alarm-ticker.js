@@ -9,7 +9,7 @@ import { dueAlarms, firedKey, minutesToCheck, switchOffFiredOnce } from './alarm
 import { fireAlarms } from './fire-alarm.js';
 import { AppState } from '../records/app-state.js';
 import { update } from '../records/write.js';
-import { startPacedTicks } from '../shell/paced-ticks.js';
+import { startPacedTicks } from '../frames/paced-ticks.js';
 
 const TICK_MS = 1000;
 // Told on the document when fired "once" reminders were switched off.

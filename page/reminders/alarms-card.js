@@ -7,7 +7,7 @@ import { escapeHtml } from '../foundation/escape.js';
 import { asText } from '../foundation/record-values.js';
 import { clockMinutes } from '../foundation/dates.js';
 import { alarmActiveToday, minutesOfDay } from './alarm-rules.js';
-import { drawInTwo } from '../shell/draw-in-two.js';
+import { drawInTwo } from '../frames/draw-in-two.js';
 
 const TICK_ICON =
   '<svg class="a-done-ic" width="14" height="14" viewBox="0 0 24 24" fill="none" stroke="currentColor"' +
@@ -15,7 +15,7 @@ const TICK_ICON =
   '<path d="M5 13l4 4L19 7"/></svg>';
 
 // Sorted by time as text; Array.prototype.sort is stable, so ties keep list order.
-export function todaysAlarms(alarms, date) {
+function todaysAlarms(alarms, date) {
   if (!Array.isArray(alarms)) return [];
   return alarms
     .filter((alarm) => alarmActiveToday(alarm, date))
@@ -29,7 +29,7 @@ export function todaysAlarms(alarms, date) {
 // The reminder that fires next and the whole minutes until then. Counted on the same clock
 // minutes as the scheduler, so a time it cannot fire at ("abc", "25:00") or one already past
 // ("7:30" at 09:58, which sorts after "09:58" as text) is never announced as next.
-export function nextAlarm(list, date) {
+function nextAlarm(list, date) {
   const current = minutesOfDay(date);
   let best = null;
   for (const alarm of list) {

@@ -6,18 +6,19 @@ function pageWindow() {
   return globalThis.window ?? globalThis;
 }
 
-
-// How a notification is raised: the window's own constructor, unless the start-up hands over
-// another way (the web edition's service worker).
-let raiseNotification = (Notice, title, options) => {
+// How a notification is raised: the edition's way, handed in at start-up (the web edition's goes
+// through its service worker); until then the window's own constructor.
+export function raiseInWindow(Notice, title, options) {
   new Notice(title, options);
-};
+}
+
+let raiseNotification = raiseInWindow;
 
 export function useNotificationRaiser(raise) {
   raiseNotification = raise;
 }
 
-export function showAlarmNotification(alarm) {
+function showAlarmNotification(alarm) {
   try {
     const Notice = pageWindow().Notification;
     if (typeof Notice !== 'function' || Notice.permission !== 'granted') return;
@@ -39,7 +40,7 @@ function sharedAudioContext() {
   return win.__alarmCtx;
 }
 
-export function playAlarmTone() {
+function playAlarmTone() {
   try {
     const ctx = sharedAudioContext();
     if (!ctx) return;
@@ -58,7 +59,7 @@ export function playAlarmTone() {
   }
 }
 
-export function vibrateForAlarm() {
+function vibrateForAlarm() {
   try {
     const nav = pageWindow().navigator;
     if (nav && typeof nav.vibrate === 'function') nav.vibrate([400, 200, 400]);

@@ -1,6 +1,6 @@
 // Asks for notification permission on the first click anywhere, and only while undecided.
 
-export function requestNotifyPermission() {
+function requestNotifyPermission() {
   try {
     const Notice = (globalThis.window ?? globalThis).Notification;
     if (!Notice || Notice.permission !== 'default' || typeof Notice.requestPermission !== 'function') return;

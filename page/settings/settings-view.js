@@ -6,8 +6,9 @@ import { EDITOR_MEMBERS, moreRowsHtml, showMoreRows, shownRowCount } from './edi
 import { isRecord } from '../foundation/record-values.js';
 import { ensureDraft, getDraft } from '../records/draft.js';
 import { DRAFT_MEMBERS } from '../records/keys.js';
+import { revisionMemo } from '../records/revision-memo.js';
 import { revisionOf } from '../records/write.js';
-import { patchRows } from '../shell/patch-rows.js';
+import { patchRows } from '../frames/patch-rows.js';
 import { renderVersionLabel } from '../updates/version-label.js';
 import { alarmRowsHtml } from './alarm-rows.js';
 import { milestoneRowsHtml } from './milestone-rows.js';
@@ -70,7 +71,7 @@ export function renderSettingsPage(doc = document) {
     if (element) patchRows(element, editorRows(draft, listId));
   }
   fill(doc, 'scheduleProp', categorySummary(listOf(draft.schedule)));
-  drawn = { doc, draft, revision: draftRevision() };
+  editorsDrawn.keep([doc], true);
   // Always the last step of a settings drawing.
   renderVersionLabel();
 }
@@ -78,19 +79,11 @@ export function renderSettingsPage(doc = document) {
 // What the editors were last drawn from. Typed values and picker choices reach the draft from
 // the editors themselves, and every structural edit redraws them, so the drawing still shows the
 // draft unless another draft was taken or a writer changed one of its members.
-let drawn = null;
-
-function draftRevision() {
-  let sum = 0;
-  for (const member of DRAFT_MEMBERS) sum += revisionOf(member);
-  return sum;
-}
+const editorsDrawn = revisionMemo((doc) => [doc, getDraft(), ...DRAFT_MEMBERS.map(revisionOf)]);
 
 // Opening the tab: hundreds of editor rows are rebuilt only when the draft they show changed.
 export function openSettingsPage(doc = document) {
-  const current =
-    drawn !== null && drawn.doc === doc && drawn.draft === getDraft() && drawn.revision === draftRevision();
-  if (!current) return renderSettingsPage(doc);
+  if (!editorsDrawn.isCurrent([doc])) return renderSettingsPage(doc);
   iconPanel.close();
   renderVersionLabel();
 }

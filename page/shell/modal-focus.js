@@ -18,7 +18,7 @@ function setBackgroundInert(inert) {
 }
 
 // The layer's controls a user can reach now: enabled and rendered.
-export function focusableIn(layer) {
+function focusableIn(layer) {
   return [...layer.querySelectorAll(FOCUSABLE)].filter(
     (element) => !element.disabled && !element.hidden && element.getClientRects().length > 0,
   );

@@ -1,6 +1,6 @@
 // "显示更多" below a list drawn a page at a time, with how many of how many are shown. `attribute`
 // is what the list's click listener finds it by.
-export const MORE_LABEL = '显示更多';
+const MORE_LABEL = '显示更多';
 
 export function moreButtonHtml(attribute, shown, total) {
   return (

@@ -1,8 +1,8 @@
 // The one list of views: each tab's renderer and the header's renderers, registered by start-up.
 // Switching tabs and redrawing after a change of records go through it, so no writer keeps a list
 // of renderers of its own.
-import { afterPaint } from './after-paint.js';
-import { showInTwo } from './draw-in-two.js';
+import { afterPaint } from '../frames/after-paint.js';
+import { showInTwo } from '../frames/draw-in-two.js';
 
 const views = new Map();
 const openers = new Map();
@@ -121,11 +121,4 @@ export function wireNavigation() {
     switchTab(next.dataset.tab);
     next.focus();
   });
-}
-
-// Tests only: forget every registration.
-export function clearViewsForTests() {
-  views.clear();
-  openers.clear();
-  headerRenderers.length = 0;
 }

@@ -1,6 +1,6 @@
 // Draws the focus timer: MM:SS, the period's label and the button states of the current state.
 import { clockText } from '../foundation/dates.js';
-import { writeText } from '../shell/write-text.js';
+import { writeText } from '../frames/write-text.js';
 
 export const MODE_LABELS = Object.freeze({
   study: '📚 专注时间（25分钟）',

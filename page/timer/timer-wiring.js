@@ -10,7 +10,7 @@ import {
   startTimer,
 } from './timer-state.js';
 import { renderTimer, renderTimerButtons, renderTimerFace } from './timer-view.js';
-import { clockWithTimerTick, timerLeadsClock } from '../shell/clock-pacing.js';
+import { clockWithTimerTick, timerLeadsClock } from '../header/clock-pacing.js';
 
 export const END_ALERTS = Object.freeze({
   study: '🎉 太棒了！25分钟学习完成！休息5分钟吧～',

@@ -1,9 +1,9 @@
 // The update check's request and the reading of its answer. Pure: no network, no page.
 import { asText } from '../foundation/record-values.js';
 
-export const PRODUCT_ID = 'qingribu';
+const PRODUCT_ID = 'qingribu';
 // What the card shows of a changelog: release notes, not a book.
-export const MAX_CHANGELOG_CHARS = 2000;
+const MAX_CHANGELOG_CHARS = 2000;
 
 function shortened(text, max) {
   const chars = Array.from(text);
@@ -17,7 +17,7 @@ export function updateRequestBody(platform, currentVersion) {
 
 // A download link is offered only for web addresses; anything else (a script address, a file, a
 // relative path) would run or open inside the app instead of in the browser.
-export function isWebAddress(text) {
+function isWebAddress(text) {
   try {
     const { protocol } = new URL(text);
     return protocol === 'http:' || protocol === 'https:';

@@ -1,10 +1,10 @@
 // The update card's status area: its state class and its mark-up, every answer text escaped.
 import { escapeHtml } from '../foundation/escape.js';
 
-export const CHECKING_TEXT = '正在检查更新…';
-export const FAILED_TEXT = '检查失败，请稍后重试';
+const CHECKING_TEXT = '正在检查更新…';
+const FAILED_TEXT = '检查失败，请稍后重试';
 
-export function setUpdateStatus(markup, stateClass) {
+function setUpdateStatus(markup, stateClass) {
   const status = document.getElementById('updateStatus');
   if (!status) return;
   status.className = 'update-status ' + (stateClass ?? '');
@@ -12,7 +12,7 @@ export function setUpdateStatus(markup, stateClass) {
 }
 
 // Mark-up of an outcome of readUpdateAnswer.
-export function outcomeMarkup(outcome) {
+function outcomeMarkup(outcome) {
   if (outcome.state !== 'has-update') return '已是最新版本（v' + escapeHtml(outcome.version) + '）';
   const version = escapeHtml(outcome.version);
   let markup = '<strong>发现新版本 v' + version + '</strong>';

@@ -1,17 +1,16 @@
 // The update check behind the update card's button. The button is live once the version label
 // has marked it `data-bound` (only under a host that can check, see version-label.js).
 import { updateCheckUrl } from '../foundation/build-settings.js';
-import { detectHostKind } from './host-kind.js';
 import { readUpdateAnswer, updateRequestBody } from './update-check.js';
 import { showCheckFailed, showChecking, showUpdateOutcome } from './update-view.js';
-import { lookupVersion } from './version-lookup.js';
+import { versionSource } from './version-source.js';
 
-export const CHECK_LABEL = '检查更新';
-export const CHECKING_LABEL = '检查中…';
+const CHECK_LABEL = '检查更新';
+const CHECKING_LABEL = '检查中…';
 // A service that never answers must not leave the button disabled for good.
-export const UPDATE_CHECK_TIMEOUT_MS = 15000;
+const UPDATE_CHECK_TIMEOUT_MS = 15000;
 // A real answer is a few hundred bytes; a larger one is refused before it can freeze the page.
-export const MAX_ANSWER_BYTES = 64 * 1024;
+const MAX_ANSWER_BYTES = 64 * 1024;
 
 const wired = new WeakSet();
 
@@ -23,8 +22,8 @@ function setButton(busy) {
 }
 
 async function askService(endpoint, signal) {
-  const platform = detectHostKind();
-  const version = await new Promise((resolve) => lookupVersion(resolve));
+  const { kind: platform, lookup } = versionSource();
+  const version = await new Promise((resolve) => lookup(resolve));
   const response = await fetch(endpoint, {
     method: 'POST',
     headers: { 'Content-Type': 'application/json' },

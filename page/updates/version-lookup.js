@@ -1,9 +1,19 @@
 // The running version: the host's answer, else the page's own.
 import { asText } from '../foundation/record-values.js';
-import { globalVersionText } from './host-kind.js';
 
 // The app's version, compiled into the page by the bundler (tests set the same global).
-export const BUILT_IN_VERSION = typeof __BUILT_IN_VERSION__ === 'string' ? __BUILT_IN_VERSION__ : '';
+const BUILT_IN_VERSION = typeof __BUILT_IN_VERSION__ === 'string' ? __BUILT_IN_VERSION__ : '';
+
+// Where no host is asked: the page's own version, at once.
+export function builtInVersion(callback) {
+  callback(BUILT_IN_VERSION);
+}
+
+// A shell that preloads the page may announce its version as this global text.
+export function globalVersionText() {
+  const value = globalThis.APP_VERSION;
+  return typeof value === 'string' ? value : '';
+}
 
 function fallbackVersion() {
   return globalVersionText() || BUILT_IN_VERSION;

@@ -4,7 +4,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { openTab, startBrowserSession } from './helpers/browser-session.mjs';
-import { largeRecords, storageEntries, TODAY } from '../../bench/large-data.mjs';
+import { largeRecords, storageEntries, TODAY } from '../../bench/lib/large-data.mjs';
 
 const LISTS = [
   { tab: 'today', rows: '#todaySchedule .slot' },

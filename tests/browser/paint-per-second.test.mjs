@@ -4,7 +4,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { openTab, startBrowserSession } from './helpers/browser-session.mjs';
-import { largeRecords, storageEntries, TODAY } from '../../bench/large-data.mjs';
+import { largeRecords, storageEntries, TODAY } from '../../bench/lib/large-data.mjs';
 
 const NAMED = { qingribu_profile_v1: JSON.stringify({ name: '小明' }) };
 const CATEGORIES = ['disabled-by-default-blink.invalidation', 'disabled-by-default-devtools.timeline.invalidationTracking'];

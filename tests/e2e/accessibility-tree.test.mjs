@@ -10,8 +10,8 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { appBinary } from './helpers/app.mjs';
-import { seedProfile } from '../../bench/seed-profile.mjs';
-import { largeRecords, storageEntries } from '../../bench/large-data.mjs';
+import { seedProfile } from '../../bench/lib/seed-profile.mjs';
+import { largeRecords, storageEntries } from '../../bench/lib/large-data.mjs';
 
 const PROBE = fileURLToPath(new URL('./helpers/atspi-probe.py', import.meta.url));
 const BUS_LAUNCHER = '/usr/libexec/at-spi-bus-launcher';

@@ -5,8 +5,8 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { evaluate, launchApp } from './helpers/app.mjs';
 import { openCheckTab, storedTick, toggleFirstTask } from './helpers/check-tab.mjs';
-import { startOnRecords } from '../../bench/seed-profile.mjs';
-import { hugeLogRecords, storageEntries } from '../../bench/large-data.mjs';
+import { startOnRecords } from '../../bench/lib/seed-profile.mjs';
+import { hugeLogRecords, storageEntries } from '../../bench/lib/large-data.mjs';
 
 const LOG_KEY = 'qingribu_reading_v1';
 // About 4 MB stored, written after the frame that shows a change: storing it takes longer than

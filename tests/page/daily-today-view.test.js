@@ -8,7 +8,7 @@ import { renderToday } from '../../page/daily/today-view.js';
 import { wireTodayView } from '../../page/daily/today-wiring.js';
 import { weekMilestones, weekSunday } from '../../page/daily/week-milestones.js';
 import { registerViews } from '../../page/register-views.js';
-import { showInTwo } from '../../page/shell/draw-in-two.js';
+import { showInTwo } from '../../page/frames/draw-in-two.js';
 
 registerViews();
 

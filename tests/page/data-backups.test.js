@@ -11,12 +11,14 @@ import { AppState } from '../../page/records/app-state.js';
 import { MEMBERS, STORAGE_KEYS } from '../../page/records/keys.js';
 import { discardDraft } from '../../page/records/draft.js';
 import { registerViews } from '../../page/register-views.js';
-import { exportText } from '../../page/data/export-file.js';
+import { exportText } from '../../page/settings-file/export-file.js';
 import { wireDataCard } from '../../page/data/data-card-wiring.js';
-import { refreshBackupList, wireBackups } from '../../page/data/backup-wiring.js';
-import { useBackupBridgeForTests } from '../../page/data/backup-service.js';
-import { resetDailyBackupForTests, startDailyBackups } from '../../page/data/daily-backup.js';
-import { backupRows, sizeText } from '../../page/data/backup-rules.js';
+import { refreshBackupList, wireBackups } from '../../page/backups/backup-wiring.js';
+import { useBackupStore } from '../../page/backups/backup-service.js';
+import { desktopBackupStore } from '../../page/backups/desktop-backup-store.js';
+import { chooseEdition } from '../../page/editions/choose-edition.js';
+import { resetDailyBackupForTests, startDailyBackups } from '../../page/backups/daily-backup.js';
+import { backupRows, sizeText } from '../../page/backups/backup-rules.js';
 import { RESTORE_QUESTION } from '../../page/data/restore-defaults.js';
 import { MESSAGES as READING } from '../../page/reading/reading-wiring.js';
 import { wireReading } from '../../page/reading/reading-wiring.js';
@@ -81,12 +83,12 @@ let answers;
 registerViews();
 after(() => {
   setClock(null);
-  useBackupBridgeForTests(undefined);
+  useBackupStore(null);
 });
 beforeEach(() => {
   installDom();
   host = new FakeBackupHost();
-  useBackupBridgeForTests(host);
+  useBackupStore(desktopBackupStore(host));
   resetDailyBackupForTests();
   wireDataCard();
   wireReading();
@@ -225,7 +227,7 @@ test('each operation backs up the records it replaces, first', async (t) => {
     await t.test(operation.name, async () => {
       seed(RECORDS);
       host = new FakeBackupHost();
-      useBackupBridgeForTests(host);
+      useBackupStore(desktopBackupStore(host));
       const before = exportText(AppState);
       operation.start();
       await settle();
@@ -367,7 +369,7 @@ test('the daily backup: once a day, before the first change, one toast on failur
 });
 
 test('a shell that keeps no backups: no list, and operations run at once as before', () => {
-  useBackupBridgeForTests(null);
+  useBackupStore(null);
   wireBackups();
   assert.equal(document.getElementById('backupBox').hidden, true);
   document.getElementById('restoreDefaults').click();
@@ -378,7 +380,7 @@ test('a shell that keeps no backups: no list, and operations run at once as befo
 // jsdom, like a browser that offers the page no IndexedDB: the web edition's own store, failing
 // through the paths every failed backup takes.
 test('the web edition without IndexedDB: no folder button, the list says why, operations ask, one daily toast', async () => {
-  useBackupBridgeForTests(undefined);
+  useBackupStore(chooseEdition().backupStore); // no bridge here: the web edition's
   const why = '这个浏览器不能保存备份（没有 IndexedDB）';
   wireBackups();
   startDailyBackups();

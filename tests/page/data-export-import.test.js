@@ -9,7 +9,7 @@ import { AppState } from '../../page/records/app-state.js';
 import { DRAFT_MEMBERS, MEMBERS, STORAGE_KEYS } from '../../page/records/keys.js';
 import { discardDraft, getDraft, snapshotDraft } from '../../page/records/draft.js';
 import { registerViews } from '../../page/register-views.js';
-import { exportFileName, exportText } from '../../page/data/export-file.js';
+import { exportFileName, exportText } from '../../page/settings-file/export-file.js';
 import { exportSettings } from '../../page/data/export-settings.js';
 import { wireDataCard } from '../../page/data/data-card-wiring.js';
 import { RESTORE_QUESTION } from '../../page/data/restore-defaults.js';

@@ -8,6 +8,8 @@ import { fileURLToPath } from 'node:url';
 import { installDom } from './helpers/dom-env.js';
 import { checkForUpdate, wireUpdateCheck } from '../../page/updates/update-wiring.js';
 import { renderVersionLabel } from '../../page/updates/version-label.js';
+import { useVersionSource } from '../../page/updates/version-source.js';
+import { chooseEdition } from '../../page/editions/choose-edition.js';
 import { renderSettingsPage } from '../../page/settings/settings-view.js';
 import { createUpdateService } from '../../tools/update-service/server.mjs';
 
@@ -56,8 +58,14 @@ after(() => {
   delete globalThis.__UPDATE_SERVICE_URL__;
 });
 
+// The host's globals, and the edition start-up would choose for them.
 function hostWithVersion(answer) {
   globalThis.qingribu = { host: 'gtk', app: { getVersion: () => (answer instanceof Error ? Promise.reject(answer) : Promise.resolve(answer)) } };
+  useVersionSource(chooseEdition().version);
+}
+function plainWebPage() {
+  delete globalThis.qingribu;
+  useVersionSource(chooseEdition().version);
 }
 
 beforeEach(() => {
@@ -67,7 +75,7 @@ beforeEach(() => {
   hostWithVersion('1.0.0');
   delete globalThis.__UPDATE_SERVICE_URL__;
 });
-after(() => delete globalThis.qingribu);
+after(plainWebPage);
 
 const byId = (id) => document.getElementById(id);
 const status = () => ({ className: byId('updateStatus').className, html: byId('updateStatus').innerHTML });
@@ -206,7 +214,7 @@ test('the version label, drawn with the settings page', async (t) => {
   ];
   for (const c of cases) {
     await t.test(c.name, async () => {
-      if (c.host === null) delete globalThis.qingribu;
+      if (c.host === null) plainWebPage();
       else hostWithVersion(c.host);
       assert.equal(byId('updateVersion').textContent, '—');
       renderSettingsPage();

@@ -7,6 +7,7 @@ import assert from 'node:assert/strict';
 import { installDom } from './helpers/dom-env.js';
 import { wireDesktopCard } from '../../page/desktop/desktop-card-wiring.js';
 import { desktopCardHtml } from '../../page/desktop/desktop-card.js';
+import { chooseEdition } from '../../page/editions/choose-edition.js';
 
 // Fake host bridge: keeps the switches, records the commands, fails a switch when told to.
 function fakeHost({ failing = new Map(), readFails = false } = {}) {
@@ -59,7 +60,7 @@ afterEach(() => {
 });
 
 test('outside the desktop host the card stays hidden and empty', async () => {
-  await wireDesktopCard(document);
+  await wireDesktopCard(document, chooseEdition().desktopCard);
   assert.equal(card().hidden, true);
   assert.equal(card().innerHTML, '');
 });
@@ -68,7 +69,7 @@ test('under the desktop host: the switches as the host holds them, each change s
   const host = fakeHost();
   host.switches.startAtLogin = true;
   globalThis.qingribuBridge = host.bridge;
-  await wireDesktopCard(document);
+  await wireDesktopCard(document, chooseEdition().desktopCard);
   assert.equal(card().hidden, false);
   assert.match(card().textContent, /桌面/);
   assert.deepEqual([input('keepRunningAfterClose').checked, input('startAtLogin').checked], [false, true]);
@@ -100,7 +101,7 @@ test('a switch the host cannot store springs back, with the reason shown as text
   const why = 'plugin:desktop|set_switch: cannot write /x/<b>autostart</b>: Read-only file system';
   const host = fakeHost({ failing: new Map([['startAtLogin', why]]) });
   globalThis.qingribuBridge = host.bridge;
-  await wireDesktopCard(document);
+  await wireDesktopCard(document, chooseEdition().desktopCard);
   flip('startAtLogin');
   assert.equal(input('startAtLogin').disabled, true, 'no second change while the host stores');
   await settle();
@@ -113,7 +114,7 @@ test('a switch the host cannot store springs back, with the reason shown as text
 
 test('a host that cannot tell its switches leaves them disabled, with the reason', async () => {
   globalThis.qingribuBridge = fakeHost({ readFails: true }).bridge;
-  await wireDesktopCard(document);
+  await wireDesktopCard(document, chooseEdition().desktopCard);
   assert.equal(input('keepRunningAfterClose').disabled, true);
   assert.equal(input('startAtLogin').disabled, true);
   assert.match(document.getElementById('desktopStatus').textContent, /^无法读取：.*cannot read/);
@@ -122,7 +123,7 @@ test('a host that cannot tell its switches leaves them disabled, with the reason
 test('the quit button asks the host to quit, once', async () => {
   const host = fakeHost();
   globalThis.qingribuBridge = host.bridge;
-  await wireDesktopCard(document);
+  await wireDesktopCard(document, chooseEdition().desktopCard);
   document.getElementById('quitApp').click();
   assert.equal(document.getElementById('quitApp').disabled, true);
   document.getElementById('quitApp').click();

@@ -12,7 +12,7 @@ import { redrawAll, switchTab } from '../../page/shell/views.js';
 import { saveGuideProfile } from '../../page/onboarding/guide-profile.js';
 import { wireReading } from '../../page/reading/reading-wiring.js';
 import { wireDataCard } from '../../page/data/data-card-wiring.js';
-import { exportText } from '../../page/data/export-file.js';
+import { exportText } from '../../page/settings-file/export-file.js';
 import { readUpdateAnswer } from '../../page/updates/update-check.js';
 import { showUpdateOutcome } from '../../page/updates/update-view.js';
 import { PAYLOADS, RUN } from '../fixtures/hostile-texts.js';

@@ -11,10 +11,10 @@ import { MEMBERS, STORAGE_KEYS } from '../../page/records/keys.js';
 import { discardDraft, getDraft } from '../../page/records/draft.js';
 import { registerViews } from '../../page/register-views.js';
 import { switchTab } from '../../page/shell/views.js';
-import { exportText } from '../../page/data/export-file.js';
+import { exportText } from '../../page/settings-file/export-file.js';
 import { wireDataCard } from '../../page/data/data-card-wiring.js';
 import { wireSettingsPage } from '../../page/settings/wire-settings.js';
-import { MAX_DEPTH, NOT_JSON, TOO_DEEP } from '../../page/data/import-rules.js';
+import { MAX_DEPTH, NOT_JSON, TOO_DEEP } from '../../page/settings-file/import-rules.js';
 import { STORAGE_FULL } from '../../page/records/write-failure.js';
 
 const CURRENT = {

@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { installDom } from './helpers/dom-env.js';
 import { setClock } from '../../page/foundation/clock.js';
-import { startPacedTicks } from '../../page/shell/paced-ticks.js';
+import { startPacedTicks } from '../../page/frames/paced-ticks.js';
 
 const START = new Date(2026, 6, 24, 9, 0, 30).getTime(); // 09:00:30 local time
 const clockText = (ms) => new Date(ms).toTimeString().slice(0, 8) + '.' + String(ms % 1000).padStart(3, '0');

@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { installDom } from './helpers/dom-env.js';
-import { patchRows } from '../../page/shell/patch-rows.js';
+import { patchRows } from '../../page/frames/patch-rows.js';
 
 installDom({ html: '<div id="list"></div>' });
 

@@ -8,7 +8,7 @@ import { switchTab, wireNavigation } from '../../page/shell/views.js';
 import { registerViews } from '../../page/register-views.js';
 import { END_ALERTS, initTimer, onTimerStart, timerState, wireTimer } from '../../page/timer/timer-wiring.js';
 import { renderTimer } from '../../page/timer/timer-view.js';
-import { ownClockTick, setClockWriter } from '../../page/shell/clock-pacing.js';
+import { ownClockTick, setClockWriter } from '../../page/header/clock-pacing.js';
 
 registerViews();
 

@@ -4,11 +4,11 @@
 // browser's IndexedDB in tests/web/backups.test.mjs.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { freeBackupId, isValidReason, parseBackupId } from '../../page/web/backup-ids.js';
-import { KEPT_BEFORE_OPERATION, KEPT_DAILY, rotatedOut } from '../../page/web/backup-rotation.js';
-import { backupEntry, sortBackupEntries } from '../../page/web/backup-records.js';
-import { backupRows } from '../../page/data/backup-rules.js';
-import { MESSAGES, webBackupStore } from '../../page/web/backup-store.js';
+import { freeBackupId, isValidReason, parseBackupId } from '../../page/backups/backup-ids.js';
+import { KEPT_BEFORE_OPERATION, KEPT_DAILY, rotatedOut } from '../../page/backups/backup-rotation.js';
+import { backupEntry, sortBackupEntries } from '../../page/backups/backup-records.js';
+import { backupRows } from '../../page/backups/backup-rules.js';
+import { MESSAGES, webBackupStore } from '../../page/backups/web-backup-store.js';
 
 const AT = Date.UTC(2026, 11, 15, 18, 30, 1, 123);
 const blob = (text) => new Blob([text]);

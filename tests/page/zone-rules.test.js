@@ -16,7 +16,7 @@ import { alarmActiveToday } from '../../page/reminders/alarm-rules.js';
 import { resetAlarmTickerForTests, tickAlarms } from '../../page/reminders/alarm-ticker.js';
 import { csvFileName } from '../../page/reading/csv-export.js';
 import { readingDays } from '../../page/reading/reading-progress.js';
-import { exportFileName } from '../../page/data/export-file.js';
+import { exportFileName } from '../../page/settings-file/export-file.js';
 import { AppState } from '../../page/records/app-state.js';
 import { discardDraft } from '../../page/records/draft.js';
 

@@ -1,6 +1,6 @@
 // Keeps the running app's window minimized for a while with a focus period running and a reminder
 // due in the middle, then measures what the user finds on return. Used by the end-to-end test
-// (30 s) and by bench/hidden-window.mjs (longer, with and without the host's timer switch).
+// (30 s) and by bench/hidden-window.bench.mjs (longer, with and without the host's timer switch).
 import { readFile } from 'node:fs/promises';
 import { By } from 'selenium-webdriver';
 import { evaluate } from './app.mjs';

@@ -4,7 +4,7 @@ import { JSDOM } from 'jsdom';
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { appVersion } from '../../../build/app-version.mjs';
-import { useBackupBridgeForTests } from '../../../page/data/backup-service.js';
+import { useBackupStore } from '../../../page/backups/backup-service.js';
 
 // The bundler compiles the app's version into the page; unbundled modules read this global instead.
 globalThis.__BUILT_IN_VERSION__ = appVersion();
@@ -25,7 +25,7 @@ export function installDom({ html, url = 'app://qingribu/index.html', scripts = 
   });
   // jsdom has no IndexedDB, where the web edition keeps its backups: here the page keeps none
   // unless a test gives it a store after this (tests/page/data-backups.test.js does).
-  useBackupBridgeForTests(null);
+  useBackupStore(null);
   for (const name of GLOBALS) {
     const value = dom.window[name];
     Object.defineProperty(globalThis, name, {

@@ -1,0 +1,20 @@
+// The desktop edition: the page in the GTK host's window. The host keeps the backups in its folder,
+// serves notifications through the window's own constructor, tells its version and holds the
+// desktop card's switches.
+import { desktopBackupStore } from '../backups/desktop-backup-store.js';
+import * as desktopHost from '../desktop/desktop-host.js';
+import { raiseInWindow } from '../reminders/fire-alarm.js';
+import { lookupVersion } from '../updates/version-lookup.js';
+import { DESKTOP_HOST_KIND } from './host-kind.js';
+
+export function desktopEdition() {
+  const bridge = globalThis.qingribuBridge;
+  return {
+    // Without the bridge's calls (a host page script that did not load) the page keeps no backups.
+    backupStore: typeof bridge?.invoke === 'function' ? desktopBackupStore(bridge) : null,
+    raiseNotification: raiseInWindow,
+    version: { kind: DESKTOP_HOST_KIND, checksForUpdates: true, lookup: lookupVersion },
+    desktopCard: desktopHost,
+    start() {},
+  };
+}

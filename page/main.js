@@ -6,6 +6,7 @@ import { wireNavigation } from './shell/views.js';
 import { wireModalFocus } from './shell/modal-focus.js';
 import { toastUnsavedChanges } from './shell/unsaved-toast.js';
 import { paceLargeWrites } from './shell/close-handshake.js';
+import { followOtherTabs } from './shell/follow-other-tabs.js';
 import { registerViews } from './register-views.js';
 import { applyTextTable } from './shell/text-apply.js';
 import { startHeaderClock } from './header/clock-pacing.js';
@@ -21,6 +22,7 @@ import { wireBackups } from './backups/backup-wiring.js';
 import { startDailyBackups } from './backups/daily-backup.js';
 import { wireUpdateCheck } from './updates/update-wiring.js';
 import { wireDesktopCard } from './desktop/desktop-card-wiring.js';
+import { wireSync } from './sync/sync-wiring.js';
 import { openGuideWhenUnnamed, wireGuide } from './onboarding/guide-wiring.js';
 import { wireTour } from './onboarding/tour-wiring.js';
 import { initTimer, wireTimer } from './timer/timer-wiring.js';
@@ -52,6 +54,8 @@ registerViews();
 //    frame that shows their change.
 loadRecords();
 paceLargeWrites();
+// Writes of another tab of the page reach the records, and what is shown, at once.
+followOtherTabs();
 
 // 3. Focus timer state.
 initTimer();
@@ -70,6 +74,8 @@ wireUpdateCheck();
 // The desktop host's own card (its switches live in the host, never in storage).
 wireDesktopCard(document, edition.desktopCard);
 wireSettingsPage();
+// The "同步" card; with a space set up here, the first sync runs now.
+wireSync(document, edition.sync);
 
 // 5–7. Header and the first view, the stored theme, the timer display; then the clock's tick.
 drawFirstView();

@@ -1,41 +1,67 @@
 #!/usr/bin/env bash
 # Runs a command inside a private desktop session and exits with its status:
 #   - a virtual X display (Xvfb, first free display number),
-#   - a private session bus (dbus-run-session) with a mock notification server,
+#   - a private session bus (dbus-run-session) with a mock notification server and an unlocked
+#     keyring (gnome-keyring's Secret Service; its files apart from the app's data),
 #   - temporary XDG data/config/cache/runtime folders and a Downloads folder,
 #   - a fake default handler for http, https, mailto and tel addresses and for folders.
 # Exported for the command:
 #   QINGRIBU_NOTIFY_LOG    log of the mock notification server (one line per D-Bus call)
 #   QINGRIBU_OPENED_LINKS  file that receives one line per address handed to the link handler
 #   QINGRIBU_DOWNLOAD_DIR  the session's XDG Downloads folder
+#   QINGRIBU_KEYRING_DIR   the keyring's own data folder
 #   QINGRIBU_SESSION_DIR   the root of all of the above (removed on exit)
 # Usage: scripts/with-desktop-session.sh CMD [ARG...]
 set -euo pipefail
 
-if [ "${1:-}" = "--inside-bus" ]; then
-  # Second stage, run by dbus-run-session: start the notification server, then the command.
-  shift
-  /usr/bin/python3 -m dbusmock --session -t notification_daemon -l "$QINGRIBU_NOTIFY_LOG" \
-    >"$QINGRIBU_SESSION_DIR/dbusmock.out" 2>&1 &
-  mock_pid=$!
-  # The command must not race the server for its bus name.
+# Waits until the server started as `pid` owns `name` on the session bus; `what` for the message.
+wait_for_bus_name() {
+  local name=$1 pid=$2 log=$3 what=$4
   for _ in $(seq 1 100); do
     if gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-      --method org.freedesktop.DBus.NameHasOwner org.freedesktop.Notifications 2>/dev/null |
-      grep -q true; then
-      break
+      --method org.freedesktop.DBus.NameHasOwner "$name" 2>/dev/null | grep -q true; then
+      return 0
     fi
-    if ! kill -0 "$mock_pid" 2>/dev/null; then
-      echo "with-desktop-session: the notification server did not start:" >&2
-      cat "$QINGRIBU_SESSION_DIR/dbusmock.out" >&2
+    if ! kill -0 "$pid" 2>/dev/null; then
+      echo "with-desktop-session: $what did not start:" >&2
+      cat "$log" >&2
       exit 1
     fi
     sleep 0.1
   done
+  echo "with-desktop-session: $what did not take its bus name $name" >&2
+  exit 1
+}
+
+if [ "${1:-}" = "--inside-bus" ]; then
+  # Second stage, run by dbus-run-session: start the notification server and the keyring,
+  # then the command. Also used on its own by tests that start a second app on a bus of its own,
+  # with the XDG folders and QINGRIBU_SESSION_DIR, QINGRIBU_NOTIFY_LOG set for it.
+  shift
+  /usr/bin/python3 -m dbusmock --session -t notification_daemon -l "$QINGRIBU_NOTIFY_LOG" \
+    >"$QINGRIBU_SESSION_DIR/dbusmock.out" 2>&1 &
+  mock_pid=$!
+  # The keyring is unlocked with a password only this session knows (kept for a later bus on the
+  # same folders, which must unlock the same keyring); its files stay out of the app's data
+  # folder, so a test can search that folder for a key.
+  export QINGRIBU_KEYRING_DIR=${QINGRIBU_KEYRING_DIR:-$QINGRIBU_SESSION_DIR/keyring}
+  mkdir -p "$QINGRIBU_KEYRING_DIR"
+  password_file=$QINGRIBU_KEYRING_DIR/unlock-password
+  if [ ! -s "$password_file" ]; then
+    (umask 077 && head -c 24 /dev/urandom | base64 | tr -d '\n' >"$password_file")
+  fi
+  XDG_DATA_HOME=$QINGRIBU_KEYRING_DIR gnome-keyring-daemon --foreground --unlock \
+      --components=secrets <"$password_file" >"$QINGRIBU_SESSION_DIR/keyring.out" 2>&1 &
+  keyring_pid=$!
+  # The command must not race the servers for their bus names.
+  wait_for_bus_name org.freedesktop.Notifications "$mock_pid" "$QINGRIBU_SESSION_DIR/dbusmock.out" \
+    "the notification server"
+  wait_for_bus_name org.freedesktop.secrets "$keyring_pid" "$QINGRIBU_SESSION_DIR/keyring.out" \
+    "the keyring"
   status=0
   "$@" || status=$?
-  kill "$mock_pid" 2>/dev/null || true
-  wait "$mock_pid" 2>/dev/null || true
+  for pid in "$mock_pid" "$keyring_pid"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "$mock_pid" "$keyring_pid"; do wait "$pid" 2>/dev/null || true; done
   exit "$status"
 fi
 

@@ -1,7 +1,14 @@
 #include "core/command_router.h"
 
+#include <glib.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -10,6 +17,8 @@
 
 #include "core/address_rules.h"
 #include "core/app_metadata.h"
+#include "core/base64.h"
+#include "core/sync_folder.h"
 
 namespace qingribu {
 
@@ -26,6 +35,8 @@ struct Call {
   LinkOpener& opener;
   DesktopControl& desktop;
   BackupStore& backups;
+  SyncPlatform& sync;
+  KeyRing& keys;
   const CommandRouter::Reply& reply;
 };
 
@@ -165,6 +176,243 @@ std::optional<CommandReply> open_backup_folder(const Call& call) {
   return std::nullopt;
 }
 
+// Sync commands fail as "<command>: <code>: <detail>", so the page can name the cause.
+CommandReply sync_failure(std::string_view command, SyncErrorCode code, std::string_view detail) {
+  return failure(command, std::string(sync_error_code_text(code)) + ": " + std::string(detail));
+}
+
+// Runs `work` off the main loop and answers with what it gives; a SyncError is its code.
+void answer_in_background(const Call& call, std::function<CommandReply()> work) {
+  auto answer = std::make_shared<CommandReply>();
+  call.sync.in_background(
+      [answer, work = std::move(work), command = std::string(call.command)] {
+        try {
+          *answer = work();
+        } catch (const SyncError& error) {
+          *answer = sync_failure(command, error.code(), error.what());
+        } catch (const std::exception& error) {
+          *answer = sync_failure(command, SyncErrorCode::io, error.what());
+        }
+      },
+      [answer, reply = call.reply] { reply(*answer); });
+}
+
+json folder_json(const std::optional<std::string>& folder) {
+  return {{"path", folder ? json(*folder) : json(nullptr)}};
+}
+
+std::optional<CommandReply> sync_folder(const Call& call) {
+  return result(folder_json(call.sync.sync_folder()));
+}
+
+// The folder as the system names it: absolute, no link, no "..". Throws SyncError.
+std::string canonical_folder(const std::string& typed) {
+  char* resolved = ::realpath(typed.c_str(), nullptr);
+  if (!resolved) {
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR || error == ELOOP) {
+      throw SyncError(SyncErrorCode::folder_missing, "no folder " + typed);
+    }
+    throw SyncError(SyncErrorCode::io,
+                    "cannot find the folder " + typed + ": " + std::strerror(error));
+  }
+  std::string canonical(resolved);
+  std::free(resolved);
+  struct stat info {};
+  if (::stat(canonical.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    throw SyncError(SyncErrorCode::folder_missing, typed + " is not a folder");
+  }
+  // The settings file and the page hold text; a path that is not UTF-8 could not come back.
+  if (!g_utf8_validate(canonical.data(), static_cast<gssize>(canonical.size()), nullptr)) {
+    throw SyncError(SyncErrorCode::bad_name, "the folder's path is not UTF-8 text");
+  }
+  return canonical;
+}
+
+// {path: text} keeps the folder, canonicalised; {path: null} forgets it.
+std::optional<CommandReply> set_sync_folder(const Call& call) {
+  const auto path = call.args.find("path");
+  if (path == call.args.end() || !(path->is_null() || path->is_string())) {
+    return sync_failure(call.command, SyncErrorCode::bad_name,
+                        "argument `path` must be an absolute folder path or null");
+  }
+  if (path->is_null()) {
+    try {
+      call.sync.set_sync_folder(std::nullopt);
+    } catch (const std::exception& error) {
+      return sync_failure(call.command, SyncErrorCode::not_writable, error.what());
+    }
+    return result(folder_json(std::nullopt));
+  }
+  const std::string typed = path->get<std::string>();
+  if (!g_path_is_absolute(typed.c_str()) || typed.find('\0') != std::string::npos) {
+    return sync_failure(call.command, SyncErrorCode::bad_name,
+                        "argument `path` must be an absolute folder path or null");
+  }
+  // Finding the folder may wait on a slow disk or a network mount: not on the main loop.
+  auto found = std::make_shared<std::optional<std::string>>();
+  auto refused = std::make_shared<CommandReply>();
+  call.sync.in_background(
+      [found, refused, typed, command = std::string(call.command)] {
+        try {
+          *found = canonical_folder(typed);
+        } catch (const SyncError& error) {
+          *refused = sync_failure(command, error.code(), error.what());
+        }
+      },
+      [found, refused, &sync = call.sync, reply = call.reply, command = std::string(call.command)] {
+        if (!*found) return reply(*refused);
+        try {
+          sync.set_sync_folder(*found);
+          reply(result(folder_json(*found)));
+        } catch (const std::exception& error) {
+          reply(sync_failure(command, SyncErrorCode::not_writable, error.what()));
+        }
+      });
+  return std::nullopt;
+}
+
+std::optional<CommandReply> choose_sync_folder(const Call& call) {
+  call.sync.choose_folder([reply = call.reply](const std::optional<std::string>& folder) {
+    reply(result(folder_json(folder)));
+  });
+  return std::nullopt;
+}
+
+// The folder the space's files are in; a command without one fails.
+std::optional<SyncFolder> chosen_folder(const Call& call) {
+  const std::optional<std::string> folder = call.sync.sync_folder();
+  if (!folder) return std::nullopt;
+  return SyncFolder(*folder);
+}
+
+CommandReply no_folder(const Call& call) {
+  return sync_failure(call.command, SyncErrorCode::folder_missing, "no sync folder is set");
+}
+
+std::optional<CommandReply> list_sync_files(const Call& call) {
+  std::optional<SyncFolder> folder = chosen_folder(call);
+  if (!folder) return no_folder(call);
+  answer_in_background(call, [folder = std::move(*folder)] {
+    json entries = json::array();
+    for (const SyncFileEntry& entry : folder.list()) {
+      entries.push_back({{"name", entry.name}, {"size", entry.size}, {"mtimeMs", entry.mtime_ms}});
+    }
+    return result({{"entries", entries}});
+  });
+  return std::nullopt;
+}
+
+// A name of the space's files, checked before anything else is done with it.
+std::optional<std::string> space_file_name(const Call& call) {
+  std::optional<std::string> name = text_member(call.args, "name");
+  if (!name || !SyncFolder::is_space_file_name(*name)) return std::nullopt;
+  return name;
+}
+
+CommandReply bad_file_name(const Call& call) {
+  return sync_failure(call.command, SyncErrorCode::bad_name,
+                      "argument `name` must be qingribu-space.json or device-<32 hex>.qsync");
+}
+
+std::optional<CommandReply> read_sync_file(const Call& call) {
+  const std::optional<std::string> name = space_file_name(call);
+  if (!name) return bad_file_name(call);
+  std::optional<SyncFolder> folder = chosen_folder(call);
+  if (!folder) return no_folder(call);
+  answer_in_background(call, [folder = std::move(*folder), name = *name] {
+    return result({{"content", base64_encode(folder.read(name))}});
+  });
+  return std::nullopt;
+}
+
+std::optional<CommandReply> write_sync_file(const Call& call) {
+  const std::optional<std::string> name = space_file_name(call);
+  if (!name) return bad_file_name(call);
+  std::optional<std::string> content = text_member(call.args, "content");
+  if (!content) {
+    return sync_failure(call.command, SyncErrorCode::io, "argument `content` must be base64 text");
+  }
+  if (content->size() / 4 * 3 > SyncFolder::kMaxBytes + 2) {
+    return sync_failure(call.command, SyncErrorCode::too_large,
+                        "the content is larger than 64 MiB");
+  }
+  std::optional<SyncFolder> folder = chosen_folder(call);
+  if (!folder) return no_folder(call);
+  answer_in_background(call, [folder = std::move(*folder), name = *name,
+                              content = std::move(*content), command = std::string(call.command)] {
+    const std::optional<std::string> bytes = base64_decode(content);
+    if (!bytes) {
+      return sync_failure(command, SyncErrorCode::io, "argument `content` must be base64 text");
+    }
+    return result({{"size", folder.write(name, *bytes)}});
+  });
+  return std::nullopt;
+}
+
+// The space's id, checked; nullopt for anything else.
+std::optional<std::string> space_id(const Call& call) {
+  std::optional<std::string> id = text_member(call.args, "spaceId");
+  if (!id || !SyncFolder::is_space_id(*id)) return std::nullopt;
+  return id;
+}
+
+CommandReply bad_space_id(const Call& call) {
+  return sync_failure(call.command, SyncErrorCode::bad_name,
+                      "argument `spaceId` must be 32 lowercase hex digits");
+}
+
+constexpr std::size_t kKeyBytes = 32;
+
+bool is_key(const std::string& text) {
+  const std::optional<std::string> bytes = base64_decode(text);
+  return bytes && bytes->size() == kKeyBytes;
+}
+
+// Answers a keyring call: null when it worked, the keyring's reason when not.
+KeyRing::Done keyring_done(const Call& call) {
+  return [reply = call.reply,
+          command = std::string(call.command)](const std::optional<std::string>& error) {
+    reply(error ? sync_failure(command, SyncErrorCode::keyring, *error) : result(nullptr));
+  };
+}
+
+// Never a key in an error text: the page's messages may be shown or logged.
+std::optional<CommandReply> store_sync_key(const Call& call) {
+  const std::optional<std::string> id = space_id(call);
+  if (!id) return bad_space_id(call);
+  const std::optional<std::string> key = text_member(call.args, "key");
+  if (!key || !is_key(*key)) {
+    return sync_failure(call.command, SyncErrorCode::io,
+                        "argument `key` must be the base64 text of 32 bytes");
+  }
+  call.keys.store(*id, *key, keyring_done(call));
+  return std::nullopt;
+}
+
+std::optional<CommandReply> load_sync_key(const Call& call) {
+  const std::optional<std::string> id = space_id(call);
+  if (!id) return bad_space_id(call);
+  call.keys.load(
+      *id, [reply = call.reply, command = std::string(call.command)](
+               const std::optional<std::string>& key, const std::optional<std::string>& error) {
+        if (error) return reply(sync_failure(command, SyncErrorCode::keyring, *error));
+        if (key && !is_key(*key)) {
+          return reply(sync_failure(command, SyncErrorCode::keyring,
+                                    "the keyring holds something else than a key for this space"));
+        }
+        reply(result({{"key", key ? json(*key) : json(nullptr)}}));
+      });
+  return std::nullopt;
+}
+
+std::optional<CommandReply> forget_sync_key(const Call& call) {
+  const std::optional<std::string> id = space_id(call);
+  if (!id) return bad_space_id(call);
+  call.keys.forget(*id, keyring_done(call));
+  return std::nullopt;
+}
+
 // The grant list: the page may call exactly these commands.
 constexpr std::array kRoutes{
     Route{"plugin:notification|notify", notify},
@@ -182,13 +430,27 @@ constexpr std::array kRoutes{
     Route{"plugin:backups|list", list_backups},
     Route{"plugin:backups|read", read_backup},
     Route{"plugin:backups|open_folder", open_backup_folder},
+    Route{"plugin:sync|folder", sync_folder},
+    Route{"plugin:sync|set_folder", set_sync_folder},
+    Route{"plugin:sync|choose_folder", choose_sync_folder},
+    Route{"plugin:sync|list", list_sync_files},
+    Route{"plugin:sync|read", read_sync_file},
+    Route{"plugin:sync|write", write_sync_file},
+    Route{"plugin:sync|store_key", store_sync_key},
+    Route{"plugin:sync|load_key", load_sync_key},
+    Route{"plugin:sync|forget_key", forget_sync_key},
 };
 
 }  // namespace
 
 CommandRouter::CommandRouter(Notifier& notifier, LinkOpener& opener, DesktopControl& desktop,
-                             BackupStore& backups)
-    : notifier_(notifier), opener_(opener), desktop_(desktop), backups_(backups) {}
+                             BackupStore& backups, SyncPlatform& sync, KeyRing& keys)
+    : notifier_(notifier),
+      opener_(opener),
+      desktop_(desktop),
+      backups_(backups),
+      sync_(sync),
+      keys_(keys) {}
 
 void CommandRouter::dispatch(std::string_view command, std::string_view args_json,
                              Reply reply) const {
@@ -211,7 +473,8 @@ void CommandRouter::dispatch(std::string_view command, std::string_view args_jso
   };
   std::optional<CommandReply> answer;
   try {
-    answer = route->handle({command, args, notifier_, opener_, desktop_, backups_, once});
+    answer =
+        route->handle({command, args, notifier_, opener_, desktop_, backups_, sync_, keys_, once});
   } catch (const std::exception& error) {
     // A service that fails must reach the page as a rejected command, not end the host.
     answer = failure(command, error.what());

@@ -22,12 +22,13 @@ class CommandRouter {
   using Reply = std::function<void(const CommandReply& reply)>;
 
   CommandRouter(Notifier& notifier, LinkOpener& opener, DesktopControl& desktop,
-                BackupStore& backups);
+                BackupStore& backups, SyncPlatform& sync, KeyRing& keys);
 
   // command: the whole name, compared byte for byte (an embedded NUL is part of it).
   // args_json: the argument record as JSON text ("{}" when omitted).
   // `reply` is called exactly once: at once for most commands, later for one that waits on the
-  // platform (opening a link answers when the launch has succeeded or failed). Never throws.
+  // platform (opening a link answers when the launch has succeeded or failed; the sync folder's
+  // files are read and written off the main loop). Never throws.
   void dispatch(std::string_view command, std::string_view args_json, Reply reply) const;
 
  private:
@@ -35,6 +36,8 @@ class CommandRouter {
   LinkOpener& opener_;
   DesktopControl& desktop_;
   BackupStore& backups_;
+  SyncPlatform& sync_;
+  KeyRing& keys_;
 };
 
 }  // namespace qingribu

@@ -18,6 +18,8 @@ namespace {
 constexpr const char* kGroup = "Desktop";
 constexpr const char* kKeepRunningKey = "KeepRunningAfterClose";
 constexpr const char* kNoticeShownKey = "BackgroundNoticeShown";
+constexpr const char* kSyncGroup = "Sync";
+constexpr const char* kSyncFolderKey = "Folder";
 
 struct KeyFileFree {
   void operator()(GKeyFile* file) const { g_key_file_free(file); }
@@ -85,6 +87,11 @@ DesktopSettings parse_desktop_settings(std::string_view text) {
   }
   settings.keep_running_after_close = boolean_value(file.get(), kKeepRunningKey);
   settings.background_notice_shown = boolean_value(file.get(), kNoticeShownKey);
+  // Only an absolute path is a folder the host chose; anything else means none is set.
+  if (char* folder = g_key_file_get_string(file.get(), kSyncGroup, kSyncFolderKey, nullptr)) {
+    if (g_path_is_absolute(folder)) settings.sync_folder = folder;
+    g_free(folder);
+  }
   return settings;
 }
 
@@ -92,6 +99,9 @@ std::string desktop_settings_text(const DesktopSettings& settings) {
   const KeyFile file(g_key_file_new());
   g_key_file_set_boolean(file.get(), kGroup, kKeepRunningKey, settings.keep_running_after_close);
   g_key_file_set_boolean(file.get(), kGroup, kNoticeShownKey, settings.background_notice_shown);
+  if (settings.sync_folder) {
+    g_key_file_set_string(file.get(), kSyncGroup, kSyncFolderKey, settings.sync_folder->c_str());
+  }
   gsize length = 0;
   char* data = g_key_file_to_data(file.get(), &length, nullptr);
   std::string text(data, length);
@@ -146,6 +156,12 @@ void DesktopPreferences::set_start_at_login(bool on) {
     throw std::runtime_error("cannot remove " + paths_.autostart_file + ": " +
                              std::strerror(errno));
   }
+}
+
+void DesktopPreferences::set_sync_folder(const std::optional<std::string>& folder) {
+  DesktopSettings changed = settings_;
+  changed.sync_folder = folder;
+  store(changed);
 }
 
 bool DesktopPreferences::take_background_notice() {

@@ -1,8 +1,9 @@
-// This computer's desktop switches, kept by the host apart from the page's records: a key file
-// under $XDG_CONFIG_HOME/com.qingribu.app/ and the autostart entry itself. The page's export,
-// import and restore of defaults never reach them.
+// This computer's desktop switches and its sync folder, kept by the host apart from the page's
+// records: a key file under $XDG_CONFIG_HOME/com.qingribu.app/ and the autostart entry itself.
+// The page's export, import and restore of defaults never reach them.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,7 +14,8 @@ namespace qingribu {
 // What the key file holds. Missing or unreadable values are the defaults: everything off.
 struct DesktopSettings {
   bool keep_running_after_close = false;
-  bool background_notice_shown = false;  // the "still reminding in the background" notice
+  bool background_notice_shown = false;    // the "still reminding in the background" notice
+  std::optional<std::string> sync_folder;  // an absolute path, when a sync space is set up
 };
 
 DesktopSettings parse_desktop_settings(std::string_view text);
@@ -40,6 +42,9 @@ class DesktopPreferences {
   void set_start_at_login(bool on);
   // True once only on this computer: the first close that hides the window tells about it.
   bool take_background_notice();
+  const std::optional<std::string>& sync_folder() const { return settings_.sync_folder; }
+  // nullopt forgets it. Throws std::runtime_error, with nothing changed, when it cannot be stored.
+  void set_sync_folder(const std::optional<std::string>& folder);
 
  private:
   void store(const DesktopSettings& settings);

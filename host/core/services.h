@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/address_rules.h"
 
@@ -47,6 +48,39 @@ class DesktopControl {
   // Ends the app the way a quit signal does (the page's last change stored), once the current
   // command has been answered.
   virtual void quit() = 0;
+};
+
+// Where the sync space's folder is kept and watched, and the work on its files done.
+class SyncPlatform {
+ public:
+  using Chosen = std::function<void(const std::optional<std::string>& folder)>;
+
+  virtual ~SyncPlatform() = default;
+  // The folder as kept in the desktop settings file; nullopt while no space is set up.
+  virtual std::optional<std::string> sync_folder() const = 0;
+  // Keeps the folder (nullopt forgets it) and watches it for changes from then on; throws
+  // std::runtime_error, with nothing changed, when it cannot be stored.
+  virtual void set_sync_folder(const std::optional<std::string>& folder) = 0;
+  // A folder chooser of the desktop's; `done` gets nullopt when it is cancelled.
+  virtual void choose_folder(Chosen done) = 0;
+  // Runs `work` away from the main loop, one piece of work after another in the order asked,
+  // then `then` on the main loop.
+  virtual void in_background(std::function<void()> work, std::function<void()> then) = 0;
+};
+
+// The user's keyring: a sync space's key, by the space's id. Each call ends with `done`, later,
+// on the main loop; an error text says why the keyring refused. The key never leaves it except
+// to the caller.
+class KeyRing {
+ public:
+  using Done = std::function<void(const std::optional<std::string>& error)>;
+  using Loaded = std::function<void(const std::optional<std::string>& key,
+                                    const std::optional<std::string>& error)>;
+
+  virtual ~KeyRing() = default;
+  virtual void store(const std::string& space_id, const std::string& key, Done done) = 0;
+  virtual void load(const std::string& space_id, Loaded done) = 0;
+  virtual void forget(const std::string& space_id, Done done) = 0;
 };
 
 }  // namespace qingribu

@@ -61,7 +61,12 @@ Application::Application(StartOptions options)
       notifier_(G_APPLICATION(app_)),
       desktop_(DesktopPaths::for_this_user(), [this] { quit(); }),
       backups_(backups_folder()),
-      router_(notifier_, opener_, desktop_, backups_),
+      sync_(
+          desktop_.preferences(), [this] { return window_.window; },
+          [this] {
+            if (window_.view) tell_page_sync_folder_changed(window_.view);
+          }),
+      router_(notifier_, opener_, desktop_, backups_, sync_, keys_),
       quit_([this] { quit(); }) {
   g_signal_connect(app_, "command-line", G_CALLBACK(on_command_line), this);
   // A notification's click ("app.show") brings the window back.

@@ -12,9 +12,11 @@
 #include "command_line.h"
 #include "core/command_router.h"
 #include "desktop_mode.h"
+#include "desktop_sync.h"
 #include "link_opener.h"
 #include "main_window.h"
 #include "notifier.h"
+#include "secret_keyring.h"
 
 namespace qingribu {
 
@@ -45,6 +47,8 @@ class Application {
   DesktopLinkOpener opener_;
   DesktopMode desktop_;
   BackupStore backups_;
+  DesktopSync sync_;
+  SecretKeyRing keys_;
   CommandRouter router_;
   std::function<void()> quit_;  // what a quit signal does
   WebKitWebContext* context_ = nullptr;

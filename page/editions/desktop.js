@@ -5,6 +5,8 @@ import { desktopBackupStore } from '../backups/desktop-backup-store.js';
 import * as desktopHost from '../desktop/desktop-host.js';
 import { raiseInWindow } from '../reminders/fire-alarm.js';
 import { lookupVersion } from '../updates/version-lookup.js';
+import { folderTransport } from '../sync/folder-transport.js';
+import { keyringKeyStore } from '../sync/key-store.js';
 import { DESKTOP_HOST_KIND } from './host-kind.js';
 
 export function desktopEdition() {
@@ -15,6 +17,11 @@ export function desktopEdition() {
     raiseNotification: raiseInWindow,
     version: { kind: DESKTOP_HOST_KIND, checksForUpdates: true, lookup: lookupVersion },
     desktopCard: desktopHost,
+    // Sync through the folder the host keeps, the key in the user's keyring.
+    sync:
+      typeof bridge?.invoke === 'function'
+        ? { transport: folderTransport((command, args) => bridge.invoke(command, args)), keys: keyringKeyStore((command, args) => bridge.invoke(command, args)) }
+        : { transport: null, keys: null },
     start() {},
   };
 }

@@ -6,6 +6,7 @@ import { builtInVersion } from '../updates/version-lookup.js';
 import { keepStorageOnFirstWrite } from '../web/storage-persistence.js';
 import { raiseThroughWorker } from '../web/worker-notifications.js';
 import { registerOfflineWorkerAfterLoad } from '../web/worker-registration.js';
+import { indexedDbKeyStore } from '../sync/key-store.js';
 
 export function webEdition() {
   return {
@@ -13,6 +14,8 @@ export function webEdition() {
     raiseNotification: raiseThroughWorker,
     version: { kind: 'web', checksForUpdates: false, lookup: builtInVersion },
     desktopCard: null,
+    // No folder transport in a browser yet; the key would be kept in IndexedDB.
+    sync: { transport: null, keys: globalThis.indexedDB ? indexedDbKeyStore() : null },
     start() {
       keepStorageOnFirstWrite();
       registerOfflineWorkerAfterLoad();

@@ -56,6 +56,20 @@ export function deleteShownEntry(log, position, shown = sortedLog(log)) {
   return true;
 }
 
+// Removes `entry` from `log`: that very object, or else (the log was taken again from storage,
+// written by another tab) the first entry of the same book, date and amount.
+export function deleteEntryLike(log, entry) {
+  if (!Array.isArray(log) || !isRecord(entry)) return false;
+  let at = log.indexOf(entry);
+  if (at < 0) {
+    const same = (other) => isRecord(other) && ['bookId', 'date', 'amount'].every((key) => Object.is(other[key], entry[key]));
+    at = log.findIndex(same);
+  }
+  if (at < 0) return false;
+  log.splice(at, 1);
+  return true;
+}
+
 function csvField(value) {
   return '"' + String(value).replace(/"/g, '""') + '"';
 }

@@ -12,7 +12,7 @@ import { ENTRY_MESSAGES, entryProblem, wholeAmount } from './log-entry-rules.js'
 import { asText, isRecord } from '../foundation/record-values.js';
 import { downloadCsv } from './csv-export.js';
 import { reopenPlan, updatePlanEverywhere } from './plan-update.js';
-import { deleteShownEntry, logCsv, plansById } from './reading-log.js';
+import { deleteEntryLike, deleteShownEntry, logCsv, plansById } from './reading-log.js';
 import { amountRead, unitLabel } from './reading-progress.js';
 import { goalText, renderReadingTab, showMoreLog } from './reading-view.js';
 import { logAppended, logState, prepareLogForms, shownEntryDeleted, shownLogOf } from './log-index.js';
@@ -95,8 +95,9 @@ export function deleteLogEntry(position) {
   let deleted = false;
   const shown = shownLogOf(log);
   const before = logState(log);
+  const entry = shown[position];
   update('reading', (entries) => {
-    deleted = deleteShownEntry(entries, position, entries === log ? shown : undefined);
+    deleted = entries === log ? deleteShownEntry(entries, position, shown) : deleteEntryLike(entries, entry);
   });
   if (!deleted) return false;
   shownEntryDeleted(before, position);

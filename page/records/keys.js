@@ -33,3 +33,9 @@ export const THEME_KEY = 'undefined';
 // In a plain browser: whether the note that the browser did not promise to keep this page's
 // storage has been seen. Told once per browser, so kept apart from the records and their export.
 export const STORAGE_HINT_KEY = 'qingribu_storage_hint_v1';
+
+// This device's sync space settings (space, device id and name, the merged state): per device,
+// never in the records or their export.
+export const SYNC_KEY = 'qingribu_sync_v1';
+// The changes of that state since it was last kept whole, kept apart so a tick writes only them.
+export const SYNC_LOG_KEY = 'qingribu_sync_log_v1';

@@ -1,13 +1,14 @@
 // Loading the records from local storage, each member from its own key.
 import { AppState } from './app-state.js';
-import { MEMBERS, PRESET_MEMBERS, STORAGE_KEYS, THEME_KEY } from './keys.js';
+import { MEMBERS, PRESET_MEMBERS, STORAGE_KEYS, SYNC_KEY, SYNC_LOG_KEY, THEME_KEY } from './keys.js';
 import { repairRecords } from './repair.js';
-import { loadStored } from './storage.js';
+import { loadStored, takeStored } from './storage.js';
 
-// Each member's parsed stored value; absent or unreadable keys are left undefined.
+// Each member's parsed stored value; absent or unreadable keys are left undefined. The texts read
+// are the ones the records now hold: a later other text was written by another tab.
 export function readStoredRecords() {
   const raw = {};
-  for (const member of MEMBERS) raw[member] = loadStored(STORAGE_KEYS[member], undefined);
+  for (const member of MEMBERS) raw[member] = takeStored(STORAGE_KEYS[member], undefined);
   return raw;
 }
 
@@ -26,4 +27,13 @@ export function hasStoredPlan() {
 // The stored theme id, or null when none was chosen.
 export function storedThemeId() {
   return loadStored(THEME_KEY, null);
+}
+
+// This device's sync settings, or null while it is in no space.
+export function storedSyncSettings() {
+  return loadStored(SYNC_KEY, null);
+}
+
+export function storedSyncLog() {
+  return loadStored(SYNC_LOG_KEY, null);
 }

@@ -10,23 +10,74 @@ function store() {
   }
 }
 
-// The length of the text each key held when last read or written here: how large a write of it
-// will be, known before the value is turned into text.
-const lengths = new Map();
+// The text each member's key held when the records last took it from storage or stored it (null
+// for none). Another text under the key now was written by someone else: another tab of the page.
+// Its length also tells how large the next write will be, before the value is turned into text.
+// Kept per storage: texts known of one storage say nothing of another.
+const knownByStore = new WeakMap();
+const noStore = new Map();
 
-export function storedLength(key) {
-  return lengths.get(key) ?? 0;
+function knownTexts() {
+  const storage = store();
+  if (!storage) return noStore;
+  let texts = knownByStore.get(storage);
+  if (!texts) {
+    texts = new Map();
+    knownByStore.set(storage, texts);
+  }
+  return texts;
 }
 
-export function loadStored(key, fallback) {
+const known = {
+  has: (key) => knownTexts().has(key),
+  get: (key) => knownTexts().get(key),
+  set: (key, text) => knownTexts().set(key, text),
+};
+
+export function storedLength(key) {
+  return known.get(key)?.length ?? 0;
+}
+
+function parsed(text, fallback) {
+  if (text === null || text === undefined || text === '') return fallback;
   try {
-    const text = store()?.getItem(key);
-    lengths.set(key, typeof text === 'string' ? text.length : 0);
-    if (text === null || text === undefined || text === '') return fallback;
     return JSON.parse(text);
   } catch {
     return fallback;
   }
+}
+
+function textUnder(key) {
+  try {
+    const text = store()?.getItem(key);
+    return typeof text === 'string' ? text : null;
+  } catch {
+    return undefined;
+  }
+}
+
+export function loadStored(key, fallback) {
+  const text = textUnder(key);
+  return text === undefined ? fallback : parsed(text, fallback);
+}
+
+// Like loadStored, for the records taking the key's value: its text becomes the known one.
+export function takeStored(key, fallback) {
+  const text = textUnder(key);
+  if (text === undefined) return fallback;
+  known.set(key, text);
+  return parsed(text, fallback);
+}
+
+// The parsed value under `key` when its text is no longer the one the records last took or
+// stored, as { value } (value undefined for none or unreadable text); null while it is the same or
+// storage cannot be read. The new text becomes the known one.
+export function storedChange(key) {
+  if (!known.has(key)) return null;
+  const text = textUnder(key);
+  if (text === undefined || text === known.get(key)) return null;
+  known.set(key, text);
+  return { value: parsed(text, undefined) };
 }
 
 // Stores `value` and says whether it was stored: false when storage is full, refused or missing.
@@ -49,7 +100,7 @@ export function readStoredText(key) {
 export function writeStored(key, value) {
   const text = JSON.stringify(value);
   requiredStore().setItem(key, text);
-  lengths.set(key, text.length);
+  known.set(key, text);
   return text;
 }
 
@@ -58,7 +109,7 @@ export function putBackStoredText(key, text) {
   try {
     if (text === null) requiredStore().removeItem(key);
     else requiredStore().setItem(key, text);
-    lengths.set(key, text?.length ?? 0);
+    known.set(key, text);
   } catch {
     // Nothing more can be done for this key; the others are still put back.
   }

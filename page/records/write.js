@@ -1,25 +1,32 @@
 // The only writer of records. A writer elsewhere says what changes; this module changes the
 // records, stores them and keeps an open settings draft in step, so no saved draft brings an old
 // entry back and no view has to know where a member lives.
+//
+// Another tab of the page writes the same storage. So a change is made to what is stored now, not
+// to this tab's older copy: before each write the member is taken again from storage when its
+// text there is no longer the one this tab last read or wrote, and such a change from elsewhere
+// goes the one way every outside change goes (takeChanges).
 import { AppState } from './app-state.js';
-import { ensureDraft, getDraft } from './draft.js';
-import { DRAFT_MEMBERS, STORAGE_HINT_KEY, STORAGE_KEYS, THEME_KEY } from './keys.js';
-import { putBackStoredText, readStoredText, storedLength, trySaveStored, writeStored } from './storage.js';
+import { announceExternalChange, beforeExternalChange } from './change-hooks.js';
+import { changeDraft, draftStored, ensureDraft, rebaseDraft } from './draft.js';
+import { DRAFT_MEMBERS, MEMBERS, STORAGE_HINT_KEY, STORAGE_KEYS, SYNC_KEY, SYNC_LOG_KEY, THEME_KEY } from './keys.js';
+import { MEMBER_TABLE } from './members.js';
+import { putBackStoredText, readStoredText, storedChange, storedLength, trySaveStored, writeStored } from './storage.js';
 import { noteWrite } from './write-outcome.js';
 
 // `change(value)` mutates the member's value in place, or returns a replacement. It is applied to
-// the records, which are stored, then likewise to an open draft's copy when the draft holds the
-// member, so it must find its entry there by the entry's own identity (time and content, plan id …),
+// what is stored now, which is then stored, and likewise to an open draft's copy when the draft
+// holds the member; it may be applied again to a newer value from another tab before it is
+// stored. So it must find its entry by the entry's own identity (time and content, plan id …),
 // never by the records' object. Returns false when storage refused the write: the user is told
 // then (see write-outcome.js) and the records in memory keep the change, so the page goes on.
 // A large member is stored once the change is on screen (see writeLargeLater), and true returned.
 export function update(member, change) {
+  takeStoredChanges([member]);
   bumpRevision(member);
   applyTo(AppState, member, change);
-  const stored = storeMember(member);
-  const draft = getDraft();
-  if (draft && Object.hasOwn(draft, member)) applyTo(draft, member, change);
-  return stored;
+  changeDraft(member, change);
+  return storeMember(member, change);
 }
 
 // Counts the writes of each member, so a view can keep what it derived from one (an index, a
@@ -46,7 +53,7 @@ function applyTo(holder, member, change) {
 // summer's records, far smaller, are stored at once.
 export const LARGE_TEXT = 64 * 1024;
 
-// member → cancels its put-off write
+// member → { cancel: cancels its put-off write, changes: the changes it is to store, in order }
 const pending = new Map();
 // `schedule(run)` runs `run` later and returns a function that cancels it, or returns null when
 // it cannot wait (the write is then made at once). Until start-up sets it, nothing waits.
@@ -56,19 +63,33 @@ export function writeLargeLater(scheduler) {
   schedule = scheduler;
 }
 
-function storeMember(member) {
-  if (pending.has(member)) return true;
+function storeMember(member, change) {
+  const waiting = pending.get(member);
+  if (waiting) {
+    waiting.changes.push(change);
+    return true;
+  }
   if (storedLength(STORAGE_KEYS[member]) >= LARGE_TEXT) {
-    const cancel = schedule(() => {
-      pending.delete(member);
-      storeNow(member);
-    });
+    const cancel = schedule(() => writePending(member));
     if (cancel) {
-      pending.set(member, cancel);
+      pending.set(member, { cancel, changes: [change] });
       return true;
     }
   }
   return storeNow(member);
+}
+
+// A put-off write, now: when another tab stored the member meanwhile, its value with this tab's
+// changes made again on it.
+function writePending(member) {
+  const waiting = pending.get(member);
+  if (!waiting) return;
+  // Taking another tab's value stores it with these changes at once.
+  takeStoredChanges([member]);
+  if (!pending.has(member)) return;
+  pending.delete(member);
+  waiting.cancel();
+  storeNow(member);
 }
 
 function storeNow(member) {
@@ -81,11 +102,7 @@ function storeNow(member) {
 // Makes every put-off write now: before the page goes away or is hidden, and before anything
 // reads or replaces stored members.
 export function flushWrites() {
-  for (const [member, cancel] of [...pending]) {
-    pending.delete(member);
-    cancel();
-    storeNow(member);
-  }
+  for (const member of [...pending.keys()]) writePending(member);
 }
 
 // Replaces several members at once (import, restore defaults, Save settings, the guide's plan),
@@ -96,6 +113,17 @@ export function flushWrites() {
 // null), and share no object with `values`.
 export function replaceMembers(values, members) {
   flushWrites();
+  const written = storeAll(values, members);
+  for (const { member, key, text } of written) {
+    bumpRevision(member);
+    AppState[member] = JSON.parse(text);
+    noteWrite(key, true);
+  }
+}
+
+// Writes `values[member]` for each of `members`, all or nothing: on a failure the keys already
+// written get their earlier text back and the error is thrown.
+function storeAll(values, members) {
   const written = [];
   try {
     for (const member of members) {
@@ -108,19 +136,72 @@ export function replaceMembers(values, members) {
     for (const { key, before } of written.reverse()) putBackStoredText(key, before);
     throw error;
   }
-  for (const { member, key, text } of written) {
-    bumpRevision(member);
-    AppState[member] = JSON.parse(text);
-    noteWrite(key, true);
+  return written;
+}
+
+// Save settings: what the user changed in the draft is stored, all or nothing. What another tab
+// stored since is taken first, the draft's edits made again on it, so a save never puts back rows
+// or fields someone else changed meanwhile. False when storage refused; the records and storage
+// then stay as they were and the draft keeps the edits.
+export function commitDraft(members = DRAFT_MEMBERS) {
+  try {
+    takeStoredChanges(members);
+    replaceMembers(ensureDraft(), members);
+    draftStored(members);
+    return true;
+  } catch {
+    return false;
   }
 }
 
-// Save settings: the draft's members become the records, all or nothing. False when storage
-// refused them; the records and storage then stay as they were and the draft keeps the edits.
-export function commitDraft(members = DRAFT_MEMBERS) {
+// Members whose stored text another tab changed are taken from storage as a change from
+// elsewhere. Returns the members taken.
+export function takeStoredChanges(members = MEMBERS) {
+  const values = {};
+  for (const member of members) {
+    const change = storedChange(STORAGE_KEYS[member]);
+    if (change) values[member] = change.value;
+  }
+  return Object.keys(values).length === 0 ? [] : takeChanges(values, { stored: true });
+}
+
+// A change from elsewhere: `values` holds new raw values of members (as storage or a file would
+// hold them). Each is repaired as at start-up; changes of this tab not yet stored are made again
+// on it; unless `stored` (the values are what storage holds already) all are stored, all or
+// nothing (a failure is thrown and nothing changes); then they become the records, an open draft
+// is brought up to date keeping the user's edits, and whoever shows records is told. Returns the
+// members changed. Values that are no member are left out, as is a member stored as it stands.
+export function takeChanges(values, { stored = false } = {}) {
+  const members = MEMBERS.filter((member) => Object.hasOwn(values, member));
+  const next = {};
+  for (const member of members) next[member] = MEMBER_TABLE[member].repair(values[member]);
+  const replayed = members.filter((member) => pending.has(member));
+  for (const member of replayed) {
+    for (const change of pending.get(member).changes) applyTo(next, member, change);
+  }
+  const changed = stored ? members : members.filter((member) => !sameAsStored(member, next[member]));
+  if (changed.length === 0) return [];
+  beforeExternalChange();
+  const texts = stored ? null : new Map(storeAll(next, changed).map(({ member, text }) => [member, text]));
+  for (const member of changed) {
+    bumpRevision(member);
+    AppState[member] = texts ? JSON.parse(texts.get(member)) : next[member];
+    if (texts) noteWrite(STORAGE_KEYS[member], true);
+  }
+  rebaseDraft(changed);
+  for (const member of replayed) {
+    const waiting = pending.get(member);
+    pending.delete(member);
+    waiting.cancel();
+    if (stored) storeNow(member);
+  }
+  announceExternalChange(changed);
+  return changed;
+}
+
+function sameAsStored(member, value) {
   try {
-    replaceMembers(ensureDraft(), members);
-    return true;
+    return readStoredText(STORAGE_KEYS[member]) === JSON.stringify(value);
   } catch {
     return false;
   }
@@ -134,4 +215,19 @@ export function storeTheme(id) {
 // Nor is the storage hint's "seen" mark: a refused write only means the hint may show once more.
 export function storeStorageHintSeen() {
   trySaveStored(STORAGE_HINT_KEY, true);
+}
+
+// This device's sync settings and merged state: no record, kept per device and never exported.
+// Returns false when storage refused it.
+export function storeSyncSettings(value) {
+  if (value === null) {
+    putBackStoredText(SYNC_KEY, null);
+    putBackStoredText(SYNC_LOG_KEY, null);
+    return true;
+  }
+  return trySaveStored(SYNC_KEY, value);
+}
+
+export function storeSyncLog(value) {
+  return trySaveStored(SYNC_LOG_KEY, value);
 }

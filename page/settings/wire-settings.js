@@ -1,6 +1,9 @@
 // Start-up wiring of the settings page: the five picker panels appended to the body, then one
 // delegated listener per concern on the document, so rebuilt rows need no wiring of their own.
+import { getDraft } from '../records/draft.js';
+import { onExternalChange } from '../records/external-change.js';
 import { wireAlarmSwitches } from './alarm-switches.js';
+import { collectSettingsRows } from './collect-rows.js';
 import { wireFieldChanges } from './field-changes.js';
 import { wireAlarmTimePicker } from './pickers/alarm-time-picker.js';
 import { wireDayPicker } from './pickers/day-picker.js';
@@ -30,4 +33,7 @@ export function wireSettingsPage(doc = document) {
   wireRepeatPicker(doc);
   wireRowDrag(doc);
   wireAlarmSwitches(doc);
+  // Before the records change from elsewhere, what was typed goes into the draft, so the draft
+  // brought up to date keeps it.
+  onExternalChange({ before: () => getDraft() && collectSettingsRows(doc) });
 }

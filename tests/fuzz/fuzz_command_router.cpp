@@ -1,6 +1,7 @@
 // Commands from the page: a name and a JSON argument text, both under the page's control.
 // Exactly one reply comes back for each, a result is valid JSON, and only checked addresses
-// reach the link opener; the backups folder opened is always the store's.
+// reach the link opener; the backups folder opened is always the store's; only files of the sync
+// space's own names appear in its folder, and only well-formed keys reach the keyring.
 #include <glib.h>
 
 #include <algorithm>
@@ -15,7 +16,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base64.h"
 #include "core/command_router.h"
+#include "core/sync_folder.h"
 #include "fuzz_check.h"
 
 namespace {
@@ -71,7 +74,39 @@ struct MemoryDesktop : qingribu::DesktopControl {
   void quit() override {}
 };
 
-constexpr std::array<std::string_view, 12> kGranted{"plugin:notification|notify",
+// The sync folder is fixed (a chosen folder is checked, never kept); work runs at once.
+struct FixedSync : qingribu::SyncPlatform {
+  std::string folder;
+  std::optional<std::string> sync_folder() const override { return folder; }
+  void set_sync_folder(const std::optional<std::string>& to) override {
+    if (to) FUZZ_CHECK(to->front() == '/' && to->find('\0') == std::string::npos);
+  }
+  void choose_folder(Chosen done) override { done(std::nullopt); }
+  void in_background(std::function<void()> work, std::function<void()> then) override {
+    work();
+    then();
+  }
+};
+
+struct CheckingKeyRing : qingribu::KeyRing {
+  bool fail = false;
+  void store(const std::string& id, const std::string& key, Done done) override {
+    FUZZ_CHECK(qingribu::SyncFolder::is_space_id(id));
+    const auto bytes = qingribu::base64_decode(key);
+    FUZZ_CHECK(bytes && bytes->size() == 32);
+    done(fail ? std::optional<std::string>("locked") : std::nullopt);
+  }
+  void load(const std::string& id, Loaded done) override {
+    FUZZ_CHECK(qingribu::SyncFolder::is_space_id(id));
+    done(fail ? std::nullopt : std::optional<std::string>(id), std::nullopt);
+  }
+  void forget(const std::string& id, Done done) override {
+    FUZZ_CHECK(qingribu::SyncFolder::is_space_id(id));
+    done(std::nullopt);
+  }
+};
+
+constexpr std::array<std::string_view, 21> kGranted{"plugin:notification|notify",
                                                     "plugin:notification|request_permission",
                                                     "plugin:notification|is_permission_granted",
                                                     "plugin:shell|open",
@@ -82,12 +117,30 @@ constexpr std::array<std::string_view, 12> kGranted{"plugin:notification|notify"
                                                     "plugin:backups|write",
                                                     "plugin:backups|list",
                                                     "plugin:backups|read",
-                                                    "plugin:backups|open_folder"};
+                                                    "plugin:backups|open_folder",
+                                                    "plugin:sync|folder",
+                                                    "plugin:sync|set_folder",
+                                                    "plugin:sync|choose_folder",
+                                                    "plugin:sync|list",
+                                                    "plugin:sync|read",
+                                                    "plugin:sync|write",
+                                                    "plugin:sync|store_key",
+                                                    "plugin:sync|load_key",
+                                                    "plugin:sync|forget_key"};
 
 // One folder for the whole run: backups the inputs write stay few (the store rotates them).
 const std::filesystem::path& backups_folder() {
   static const std::filesystem::path folder =
       qingribu::fuzz::scratch_folder("fuzz-command-router") / "backups";
+  return folder;
+}
+
+const std::filesystem::path& sync_folder() {
+  static const std::filesystem::path folder = [] {
+    const auto made = qingribu::fuzz::scratch_folder("fuzz-command-router") / "sync";
+    std::filesystem::create_directories(made);
+    return made;
+  }();
   return folder;
 }
 
@@ -104,7 +157,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   desktop.fail = (data[0] & 0x80) != 0;
   opener.folder = backups_folder().string();
   qingribu::BackupStore backups(backups_folder());
-  const qingribu::CommandRouter router(notifier, opener, desktop, backups);
+  FixedSync sync;
+  sync.folder = sync_folder().string();
+  CheckingKeyRing keys;
+  keys.fail = desktop.fail;
+  const qingribu::CommandRouter router(notifier, opener, desktop, backups, sync, keys);
 
   // Mostly granted names, so the handlers' argument checks are reached; sometimes any bytes.
   const std::uint8_t pick = data[1];
@@ -127,5 +184,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   });
   for (const auto& done : opener.pending) done(std::nullopt);
   FUZZ_CHECK(replies == 1);
+  for (const auto& entry : std::filesystem::directory_iterator(sync_folder())) {
+    FUZZ_CHECK(qingribu::SyncFolder::is_space_file_name(entry.path().filename().string()));
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(sync_folder().parent_path())) {
+    const std::string name = entry.path().filename().string();
+    FUZZ_CHECK(name == "backups" || name == "sync");
+  }
   return 0;
 }

@@ -2,9 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,7 +17,9 @@
 #include <string_view>
 #include <vector>
 
+#include "small_disk.h"
 #include "temp_folder.h"
+#include "test_files.h"
 
 namespace qingribu {
 namespace {
@@ -38,22 +38,9 @@ const std::string kExport =
 const system_clock::time_point kStart =
     std::chrono::sys_days(std::chrono::year(2026) / 12 / 15) + 18h + 30min + 1s + 123ms;
 
-std::string file_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void put_file(const fs::path& path, std::string_view text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-std::set<std::string> names_in(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
+using testing_support::file_text;
+using testing_support::names_in;
+using testing_support::put_file;
 
 class BackupStoreTest : public ::testing::Test {
  protected:
@@ -283,35 +270,12 @@ TEST_F(BackupStoreTest, AFolderWithoutWriteAccessFailsClearly) {
   EXPECT_TRUE(store.list().front().readable);
 }
 
-// Runs `body` in a child process with a small tmpfs mounted over `at`, in mount (and, when
-// needed, user) namespaces of its own. False when this machine allows neither.
-bool run_on_small_disk(const fs::path& at, const std::function<void()>& body) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const uid_t uid = ::geteuid();
-    const gid_t gid = ::getegid();
-    if (::unshare(CLONE_NEWNS | (uid == 0 ? 0 : CLONE_NEWUSER)) != 0) ::_exit(77);
-    if (uid != 0) {
-      std::ofstream("/proc/self/setgroups") << "deny";
-      std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
-      std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
-    }
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(77);
-    if (::mount("none", at.c_str(), "tmpfs", 0, "size=256k") != 0) ::_exit(77);
-    body();
-    ::_exit(0);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return !(WIFEXITED(status) && WEXITSTATUS(status) == 77);
-}
-
 TEST_F(BackupStoreTest, FullAndReadOnlyDisk) {
   // The child reports what it saw in a file beside the small disk; the checks run here.
   const fs::path disk = data.path() / "disk";
   const fs::path report = data.path() / "report.json";
   fs::create_directory(disk);
-  const bool ran = run_on_small_disk(disk, [&] {
+  const bool ran = testing_support::run_on_small_disk(disk, [&] {
     nlohmann::json seen;
     BackupStore small(disk / "backups", [] { return kStart; });
     auto attempt = [&](const std::string& content) -> std::string {

@@ -1,8 +1,12 @@
 #include "core/command_router.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -13,6 +17,8 @@
 #include <vector>
 
 #include "core/app_metadata.h"
+#include "core/base64.h"
+#include "core/serial_worker.h"
 #include "temp_folder.h"
 
 namespace qingribu {
@@ -68,6 +74,48 @@ struct MemoryDesktop : DesktopControl {
   void quit() override { ++quits; }
 };
 
+// The folder's choice in memory; the files' work on a real worker thread, as in the app.
+struct MemorySync : SyncPlatform {
+  std::optional<std::string> folder;
+  std::vector<std::optional<std::string>> watched;
+  std::optional<std::string> chosen;
+  bool fail = false;
+  SerialWorker worker;
+  std::optional<std::string> sync_folder() const override { return folder; }
+  void set_sync_folder(const std::optional<std::string>& to) override {
+    if (fail) throw std::runtime_error("cannot write desktop.ini: Read-only file system");
+    folder = to;
+    watched.push_back(to);
+  }
+  void choose_folder(Chosen done) override { done(chosen); }
+  void in_background(std::function<void()> work, std::function<void()> then) override {
+    worker.run(std::move(work), std::move(then));
+  }
+};
+
+// A keyring in memory that can refuse, as a locked or missing Secret Service does.
+struct MemoryKeyRing : KeyRing {
+  std::map<std::string, std::string> keys;
+  std::optional<std::string> refuse;
+  void store(const std::string& id, const std::string& key, Done done) override {
+    if (!refuse) keys[id] = key;
+    done(refuse);
+  }
+  void load(const std::string& id, Loaded done) override {
+    if (refuse) return done(std::nullopt, refuse);
+    const auto it = keys.find(id);
+    done(it == keys.end() ? std::nullopt : std::optional(it->second), std::nullopt);
+  }
+  void forget(const std::string& id, Done done) override {
+    if (!refuse) keys.erase(id);
+    done(refuse);
+  }
+};
+
+void put_file_for_test(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
 class CommandRouterTest : public ::testing::Test {
  protected:
   RecordingNotifier notifier;
@@ -75,7 +123,24 @@ class CommandRouterTest : public ::testing::Test {
   MemoryDesktop desktop;
   testing_support::TempFolder data;
   BackupStore backups{data.path() / "backups"};
-  CommandRouter router{notifier, opener, desktop, backups};
+  MemoryKeyRing keys;
+  MemorySync sync;
+  CommandRouter router{notifier, opener, desktop, backups, sync, keys};
+
+  // The one reply to a command that may answer later, from the main loop.
+  CommandReply settled(std::string_view command, std::string_view args) {
+    auto replies = std::make_shared<std::vector<CommandReply>>();
+    router.dispatch(command, args, [replies](const CommandReply& r) { replies->push_back(r); });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (replies->empty() && std::chrono::steady_clock::now() < end) {
+      g_main_context_iteration(nullptr, FALSE);
+    }
+    // Anything still due would show up here as a second reply.
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    EXPECT_EQ(replies->size(), 1u) << "exactly one reply to " << command;
+    return replies->empty() ? CommandReply{} : replies->front();
+  }
 
   // Every reply the router gave for one command; most come at once.
   std::vector<CommandReply> replies_to(std::string_view command, std::string_view args) {
@@ -330,6 +395,229 @@ TEST_F(CommandRouterTest, TheBackupsFolderOpenedIsTheHostsOwn) {
   opener.pending[0](std::string("no file manager"));
   ASSERT_EQ(answered->size(), 1u);
   EXPECT_NE(answered->front().error.find("no file manager"), std::string::npos);
+}
+
+const std::string kDevice = "device-0123456789abcdef0123456789abcdef.qsync";
+const std::string kSpace = "0123456789abcdef0123456789abcdef";
+
+nlohmann::json parsed(const CommandReply& reply) {
+  EXPECT_TRUE(reply.ok) << reply.error;
+  return reply.ok ? nlohmann::json::parse(reply.json) : nlohmann::json();
+}
+
+TEST_F(CommandRouterTest, TheSyncFolderIsCanonicalisedKeptAndForgotten) {
+  const std::filesystem::path real = data.path() / "同步";
+  std::filesystem::create_directories(real / "sub");
+  std::filesystem::create_directory_symlink(real, data.path() / "link");
+  EXPECT_EQ(parsed(dispatch("plugin:sync|folder", "{}")), (nlohmann::json{{"path", nullptr}}));
+
+  const std::string typed = (data.path() / "link" / "sub" / "..").string();
+  const nlohmann::json kept =
+      parsed(settled("plugin:sync|set_folder", nlohmann::json{{"path", typed}}.dump()));
+  EXPECT_EQ(kept, (nlohmann::json{{"path", std::filesystem::canonical(real).string()}}));
+  EXPECT_EQ(parsed(dispatch("plugin:sync|folder", "{}")), kept);
+  EXPECT_EQ(sync.watched.back(), kept["path"]);
+
+  struct Case {
+    nlohmann::json path;
+    const char* error;
+  };
+  put_file_for_test(data.path() / "a-file", "");
+  const Case refused[] = {
+      {"relative/folder", "plugin:sync|set_folder: bad-name: "},
+      {42, "plugin:sync|set_folder: bad-name: "},
+      {(data.path() / "missing").string(), "plugin:sync|set_folder: folder-missing: "},
+      {(data.path() / "a-file").string(), "plugin:sync|set_folder: folder-missing: "},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.path.dump());
+    const CommandReply reply =
+        settled("plugin:sync|set_folder", nlohmann::json{{"path", c.path}}.dump());
+    EXPECT_FALSE(reply.ok);
+    EXPECT_TRUE(reply.error.starts_with(c.error)) << reply.error;
+  }
+  EXPECT_EQ(parsed(dispatch("plugin:sync|folder", "{}")), kept)
+      << "a refused folder changes nothing";
+
+  sync.fail = true;
+  const CommandReply unstored =
+      settled("plugin:sync|set_folder", nlohmann::json{{"path", real.string()}}.dump());
+  EXPECT_TRUE(unstored.error.starts_with("plugin:sync|set_folder: not-writable: "))
+      << unstored.error;
+  sync.fail = false;
+
+  EXPECT_EQ(parsed(dispatch("plugin:sync|set_folder", R"({"path":null})")),
+            (nlohmann::json{{"path", nullptr}}));
+  EXPECT_FALSE(sync.folder);
+  EXPECT_EQ(sync.watched.back(), std::nullopt);
+}
+
+TEST_F(CommandRouterTest, TheChooserOnlyAnswersWhatWasChosen) {
+  EXPECT_EQ(parsed(dispatch("plugin:sync|choose_folder", "{}")),
+            (nlohmann::json{{"path", nullptr}}));
+  sync.chosen = "/home/小明/同步";
+  EXPECT_EQ(parsed(dispatch("plugin:sync|choose_folder", "{}")),
+            (nlohmann::json{{"path", "/home/小明/同步"}}));
+  EXPECT_FALSE(sync.folder) << "choosing does not keep it";
+}
+
+TEST_F(CommandRouterTest, SpaceFilesRoundTripAsBase64OffTheMainLoop) {
+  sync.folder = data.path().string();
+  std::string bytes;
+  for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
+  const nlohmann::json write = {{"name", kDevice}, {"content", base64_encode(bytes)}};
+  // Nothing is answered before the worker has done it.
+  EXPECT_TRUE(replies_to("plugin:sync|write", write.dump()).empty());
+  const auto written = last_replies_;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (written->empty() && std::chrono::steady_clock::now() < end)
+    g_main_context_iteration(nullptr, FALSE);
+  ASSERT_EQ(written->size(), 1u);
+  EXPECT_EQ(parsed(written->front()), (nlohmann::json{{"size", 256}}));
+
+  const nlohmann::json listed = parsed(settled("plugin:sync|list", "{}"));
+  ASSERT_EQ(listed["entries"].size(), 1u);
+  EXPECT_EQ(listed["entries"][0]["name"], kDevice);
+  EXPECT_EQ(listed["entries"][0]["size"], 256);
+  EXPECT_GT(listed["entries"][0]["mtimeMs"].get<std::int64_t>(), 1700000000000);
+  const nlohmann::json read =
+      parsed(settled("plugin:sync|read", nlohmann::json{{"name", kDevice}}.dump()));
+  EXPECT_EQ(base64_decode(read["content"].get<std::string>()), bytes);
+
+  // Writes of one file in a row land in the order asked: the last one is what stays.
+  std::vector<std::shared_ptr<std::vector<CommandReply>>> pending;
+  for (int i = 0; i < 30; ++i) {
+    const nlohmann::json again = {{"name", kDevice},
+                                  {"content", base64_encode("state " + std::to_string(i))}};
+    replies_to("plugin:sync|write", again.dump());
+    pending.push_back(last_replies_);
+  }
+  const auto later = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (pending.back()->empty() && std::chrono::steady_clock::now() < later)
+    g_main_context_iteration(nullptr, FALSE);
+  for (const auto& replies : pending) ASSERT_EQ(replies->size(), 1u);
+  const nlohmann::json last =
+      parsed(settled("plugin:sync|read", nlohmann::json{{"name", kDevice}}.dump()));
+  EXPECT_EQ(base64_decode(last["content"].get<std::string>()), "state 29");
+}
+
+TEST_F(CommandRouterTest, SpaceFileCommandsNameWhatIsWrong) {
+  put_file_for_test(data.path() / "secret.txt", "outside");
+  std::filesystem::create_directory(data.path() / "space");
+  const std::string space = (data.path() / "space").string();
+  struct Case {
+    std::optional<std::string> folder;
+    const char* command;
+    nlohmann::json args;
+    const char* error;  // the start of the error text
+  };
+  const Case cases[] = {
+      {std::nullopt, "plugin:sync|list", nlohmann::json::object(),
+       "plugin:sync|list: folder-missing: "},
+      {std::nullopt, "plugin:sync|read", {{"name", kDevice}}, "plugin:sync|read: folder-missing: "},
+      {(data.path() / "gone").string(), "plugin:sync|list", nlohmann::json::object(),
+       "plugin:sync|list: folder-missing: "},
+      {space, "plugin:sync|read", {{"name", "../secret.txt"}}, "plugin:sync|read: bad-name: "},
+      {space, "plugin:sync|read", {{"name", 7}}, "plugin:sync|read: bad-name: "},
+      {space, "plugin:sync|read", nlohmann::json::object(), "plugin:sync|read: bad-name: "},
+      {space, "plugin:sync|read", {{"name", kDevice}}, "plugin:sync|read: not-found: "},
+      {space,
+       "plugin:sync|write",
+       {{"name", "../secret.txt"}, {"content", "AAAA"}},
+       "plugin:sync|write: bad-name: "},
+      {space,
+       "plugin:sync|write",
+       {{"name", kDevice + "/../../secret.txt"}, {"content", "AAAA"}},
+       "plugin:sync|write: bad-name: "},
+      {space, "plugin:sync|write", {{"name", kDevice}}, "plugin:sync|write: io: "},
+      {space,
+       "plugin:sync|write",
+       {{"name", kDevice}, {"content", "not base64!"}},
+       "plugin:sync|write: io: "},
+      {space,
+       "plugin:sync|write",
+       {{"name", kDevice}, {"content", std::string(90u << 20, 'A')}},
+       "plugin:sync|write: too-large: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.args.dump().substr(0, 200));
+    sync.folder = c.folder;
+    const CommandReply reply = settled(c.command, c.args.dump());
+    EXPECT_FALSE(reply.ok);
+    EXPECT_TRUE(reply.error.starts_with(c.error)) << reply.error.substr(0, 300);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(data.path() / "space"));
+  std::ifstream outside(data.path() / "secret.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(outside), {}), "outside");
+}
+
+TEST_F(CommandRouterTest, SpaceKeysAreStoredLoadedAndForgottenInTheKeyRing) {
+  const std::string key = base64_encode(std::string(32, '\x5a'));
+  const nlohmann::json id = {{"spaceId", kSpace}};
+  EXPECT_EQ(parsed(dispatch("plugin:sync|load_key", id.dump())),
+            (nlohmann::json{{"key", nullptr}}));
+  EXPECT_EQ(
+      dispatch("plugin:sync|store_key", nlohmann::json{{"spaceId", kSpace}, {"key", key}}.dump())
+          .json,
+      "null");
+  EXPECT_EQ(keys.keys.at(kSpace), key);
+  EXPECT_EQ(parsed(dispatch("plugin:sync|load_key", id.dump())), (nlohmann::json{{"key", key}}));
+  EXPECT_EQ(dispatch("plugin:sync|forget_key", id.dump()).json, "null");
+  EXPECT_TRUE(keys.keys.empty());
+  EXPECT_EQ(dispatch("plugin:sync|forget_key", id.dump()).json, "null")
+      << "forgetting twice is no error";
+
+  // Something else under the space's attributes is not handed out as its key.
+  keys.keys[kSpace] = "hunter2";
+  const CommandReply odd = dispatch("plugin:sync|load_key", id.dump());
+  EXPECT_TRUE(odd.error.starts_with("plugin:sync|load_key: keyring: ")) << odd.error;
+  EXPECT_EQ(odd.error.find("hunter2"), std::string::npos);
+}
+
+TEST_F(CommandRouterTest, KeyCommandsRefuseBadIdsAndKeysWithoutShowingThem) {
+  const std::string key = base64_encode(std::string(32, '\x01'));
+  struct Case {
+    const char* command;
+    nlohmann::json args;
+    const char* error;
+  };
+  const std::string short_key = base64_encode(std::string(31, '\x01'));
+  const Case cases[] = {
+      {"plugin:sync|store_key",
+       {{"spaceId", "../../x"}, {"key", key}},
+       "plugin:sync|store_key: bad-name: "},
+      {"plugin:sync|store_key",
+       {{"spaceId", "0123456789ABCDEF0123456789abcdef"}, {"key", key}},
+       "plugin:sync|store_key: bad-name: "},
+      {"plugin:sync|store_key", {{"key", key}}, "plugin:sync|store_key: bad-name: "},
+      {"plugin:sync|store_key",
+       {{"spaceId", kSpace}, {"key", short_key}},
+       "plugin:sync|store_key: io: "},
+      {"plugin:sync|store_key",
+       {{"spaceId", kSpace}, {"key", key + "\n"}},
+       "plugin:sync|store_key: io: "},
+      {"plugin:sync|store_key", {{"spaceId", kSpace}, {"key", 32}}, "plugin:sync|store_key: io: "},
+      {"plugin:sync|load_key", {{"spaceId", kSpace + "0"}}, "plugin:sync|load_key: bad-name: "},
+      {"plugin:sync|forget_key", {{"spaceId", nullptr}}, "plugin:sync|forget_key: bad-name: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.dump());
+    const CommandReply reply = dispatch(c.command, c.args.dump());
+    EXPECT_FALSE(reply.ok);
+    EXPECT_TRUE(reply.error.starts_with(c.error)) << reply.error;
+    EXPECT_EQ(reply.error.find(short_key), std::string::npos);
+    EXPECT_EQ(reply.error.find(key), std::string::npos);
+  }
+  EXPECT_TRUE(keys.keys.empty());
+
+  keys.refuse = "The name org.freedesktop.secrets was not provided by any .service files";
+  for (const char* command :
+       {"plugin:sync|store_key", "plugin:sync|load_key", "plugin:sync|forget_key"}) {
+    SCOPED_TRACE(command);
+    const CommandReply reply =
+        dispatch(command, nlohmann::json{{"spaceId", kSpace}, {"key", key}}.dump());
+    EXPECT_EQ(reply.error, std::string(command) + ": keyring: " + *keys.refuse);
+  }
 }
 
 }  // namespace

@@ -72,11 +72,13 @@ TEST(AutostartEntry, APathNoExecLineCanHoldIsRefused) {
 }
 
 TEST(DesktopSettingsText, ReadsBackWhatItWritesAndDefaultsToOff) {
-  for (const DesktopSettings settings :
-       {DesktopSettings{true, false}, DesktopSettings{false, true}, DesktopSettings{true, true}}) {
+  for (const DesktopSettings& settings :
+       {DesktopSettings{true, false, {}}, DesktopSettings{true, true, "/home/小明/同步 盘"},
+        DesktopSettings{false, true, "/mnt/a=b;c\\d\n[Desktop]\nKeepRunningAfterClose=true"}}) {
     const DesktopSettings back = parse_desktop_settings(desktop_settings_text(settings));
     EXPECT_EQ(back.keep_running_after_close, settings.keep_running_after_close);
     EXPECT_EQ(back.background_notice_shown, settings.background_notice_shown);
+    EXPECT_EQ(back.sync_folder, settings.sync_folder);
   }
   for (const char* text : {"", "not a key file [", "[Desktop]\nKeepRunningAfterClose=maybe\n",
                            "[Other]\nKeepRunningAfterClose=true\n"}) {
@@ -84,7 +86,10 @@ TEST(DesktopSettingsText, ReadsBackWhatItWritesAndDefaultsToOff) {
     const DesktopSettings read = parse_desktop_settings(text);
     EXPECT_FALSE(read.keep_running_after_close);
     EXPECT_FALSE(read.background_notice_shown);
+    EXPECT_FALSE(read.sync_folder);
   }
+  // Only an absolute path names a folder the host chose.
+  EXPECT_FALSE(parse_desktop_settings("[Sync]\nFolder=relative/folder\n").sync_folder);
 }
 
 class DesktopPreferencesTest : public ::testing::Test {
@@ -151,6 +156,27 @@ TEST_F(DesktopPreferencesTest, AStoreThatFailsSaysWhyAndChangesNothing) {
     EXPECT_NE(std::string(error.what()).find("autostart entry"), std::string::npos);
   }
   EXPECT_FALSE(odd_path.switches().start_at_login);
+}
+
+TEST_F(DesktopPreferencesTest, TheSyncFolderIsKeptBesideTheSwitchesAndCanBeForgotten) {
+  {
+    DesktopPreferences first(paths_);
+    EXPECT_FALSE(first.sync_folder());
+    first.set_keep_running_after_close(true);
+    first.set_sync_folder("/home/小明/同步");
+  }
+  DesktopPreferences again(paths_);
+  EXPECT_EQ(again.sync_folder(), "/home/小明/同步");
+  EXPECT_TRUE(again.switches().keep_running_after_close);
+  again.set_sync_folder(std::nullopt);
+  EXPECT_FALSE(DesktopPreferences(paths_).sync_folder());
+  EXPECT_TRUE(DesktopPreferences(paths_).switches().keep_running_after_close);
+
+  // A folder that cannot be stored is not kept in memory either.
+  ASSERT_EQ(std::system(("rm -rf '" + root_ + "/config'").c_str()), 0);
+  ASSERT_TRUE(g_file_set_contents((root_ + "/config").c_str(), "x", 1, nullptr));
+  EXPECT_THROW(again.set_sync_folder("/srv/sync"), std::runtime_error);
+  EXPECT_FALSE(again.sync_folder());
 }
 
 TEST_F(DesktopPreferencesTest, TheBackgroundNoticeIsGivenOnceOnThisComputer) {

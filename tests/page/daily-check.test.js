@@ -1,6 +1,7 @@
 import { test, beforeEach, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { installDom } from './helpers/dom-env.js';
+import { keysWrittenBy } from './helpers/storage-writes.js';
 import { AppState } from '../../page/records/app-state.js';
 import { discardDraft } from '../../page/records/draft.js';
 import { repairRecords } from '../../page/records/repair.js';
@@ -181,8 +182,7 @@ test('reset today removes only today, stores the map, and the streak then counts
   assert.equal(byId('taskList').querySelectorAll('input:checked').length, 0);
   assert.equal(text('todayCount'), '0');
   // Nothing to delete: the map is still written.
-  localStorage.clear();
-  click(byId('resetTodayBtn'));
+  assert.deepEqual(keysWrittenBy(() => click(byId('resetTodayBtn'))), ['qingribu_taskcheck_v1']);
   assert.deepEqual(stored('qingribu_taskcheck_v1'), { '2026-08-03': { t1: true } });
 });
 

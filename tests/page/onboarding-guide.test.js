@@ -153,6 +153,7 @@ test('the plan retakes a draft only when there is one', () => {
 
 test('the profile: fields trimmed, dates as given, the gender kept, the subtitle redrawn', () => {
   AppState.profile = { name: '旧名', gender: '女', stage: '一年级' };
+  localStorage.setItem(STORAGE_KEYS.profile, JSON.stringify(AppState.profile));
   typeInto({ guideName: '  小红 \t', guideBirthday: '2018-05-01', guideStage: ' 三年级 ', guideStart: '' });
   showGuideStep(3);
   $('[data-guide-finish-demo]').click();
@@ -210,6 +211,7 @@ test('"初次见面" with a stored plan starts from the stored profile, keeps th
     await t.test(name, () => {
       byId('guideOverlay').classList.remove('show');
       AppState.profile = { name: '小明', stage: '三年级', startDate: '2026-08-01', gender: '男' };
+      localStorage.setItem(STORAGE_KEYS.profile, JSON.stringify(AppState.profile));
       localStorage.setItem(STORAGE_KEYS.schedule, JSON.stringify(AppState.schedule));
       const questions = [];
       window.confirm = (question) => {

@@ -54,6 +54,7 @@ test('a change made outside the settings page reaches the records, storage and a
   });
   await t.test('with a draft holding unsaved edits', () => {
     AppState.readingPlans = [{ id: 'book1', name: '父与子', total: 200 }];
+    localStorage.setItem(STORAGE_KEYS.readingPlans, JSON.stringify(AppState.readingPlans));
     const draft = snapshotDraft();
     draft.readingPlans[0].name = '未保存的书名';
     draft.readingPlans.unshift({ id: 'book9', name: '新书' });

@@ -77,9 +77,9 @@ export function replaceStorage(driver, entries) {
   );
 }
 
-async function startOnce(args = []) {
+async function startOnce(args = [], driverOptions = {}) {
   const binary = appBinary();
-  const webDriver = await startWebDriver();
+  const webDriver = await startWebDriver(driverOptions);
   let driver;
   try {
     driver = await createSession(webDriver.url, binary, ['--automation', ...args]);
@@ -145,10 +145,12 @@ async function startWithProfile(driver, profile) {
  * `end(pid)`), `processes()` and `close()`. With `profile`, that record is stored before the tests
  * begin (the welcome guide opens on every start without a name). `args` follow --automation on
  * every start (--unique: a later start hands over to it, as to an app a person started).
+ * `driver` ({wrap, env}) starts the driver, and so the app, under a wrapper command with its own
+ * environment (see second-instance.mjs).
  */
-export async function launchApp({ profile, args = [] } = {}) {
+export async function launchApp({ profile, args = [], driver: driverOptions = {} } = {}) {
   sessionPaths();
-  let current = await startOnce(args);
+  let current = await startOnce(args, driverOptions);
   if (profile) await startWithProfile(current.driver, profile);
   const stop = async () => {
     try {
@@ -171,7 +173,7 @@ export async function launchApp({ profile, args = [] } = {}) {
       what: `the app and its web processes to end after ${what}`,
     });
     await current.webDriver.stop();
-    current = await startOnce(args);
+    current = await startOnce(args, driverOptions);
     return result;
   };
   return {
@@ -180,7 +182,7 @@ export async function launchApp({ profile, args = [] } = {}) {
     },
     async restart() {
       await stop();
-      current = await startOnce(args);
+      current = await startOnce(args, driverOptions);
     },
     /** Runs `justBefore(driver)`, then `end(pid)`; waits for the app to end and starts it again. */
     endAndRestart(justBefore, end, what) {

@@ -1,13 +1,14 @@
 // Starts WebKitWebDriver on a free port and opens a WebDriver session that launches a
 // WebKitGTK program (the app's test build) with the given arguments.
-import { spawn } from 'node:child_process';
+import { execFile, spawn } from 'node:child_process';
 import { createServer } from 'node:net';
 import { Capabilities, WebDriver } from 'selenium-webdriver';
 import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
 
 const DRIVER = '/usr/bin/WebKitWebDriver';
 
-function freePort() {
+/** A free TCP port on loopback. */
+export function freePort() {
   return new Promise((resolve, reject) => {
     const server = createServer();
     server.unref();
@@ -34,22 +35,41 @@ async function waitUntilListening(url, child, timeoutMs = 10000) {
   throw new Error(`WebKitWebDriver did not answer on ${url} within ${timeoutMs} ms`);
 }
 
+// The driver's own process id when it was started through a wrapper (a private bus): the one
+// WebKitWebDriver in the wrapper's process group.
+async function driverIn(group) {
+  const end = Date.now() + 10000;
+  while (Date.now() < end) {
+    const found = await new Promise((resolve) => {
+      execFile('pgrep', ['-g', String(group), '-x', 'WebKitWebDriver'], (error, stdout) =>
+        resolve(error ? [] : stdout.split('\n').filter(Boolean).map(Number)),
+      );
+    });
+    if (found.length === 1) return found[0];
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  throw new Error(`no WebKitWebDriver in process group ${group}`);
+}
+
 /**
  * Starts the driver in a process group of its own, so stopping it also ends any program it
- * launched and did not close.
+ * launched and did not close. `wrap` is a command the driver runs under (its arguments after
+ * it), `env` the environment of both; a second app instance uses them for a bus of its own.
  */
-export async function startWebDriver() {
+export async function startWebDriver({ wrap = [], env = process.env } = {}) {
   const port = await freePort();
-  const child = spawn(DRIVER, [`--port=${port}`], { detached: true, stdio: ['ignore', 'ignore', 'pipe'] });
+  const [program, ...args] = [...wrap, DRIVER, `--port=${port}`];
+  const child = spawn(program, args, { detached: true, env, stdio: ['ignore', 'ignore', 'pipe'] });
   let log = '';
   child.stderr.on('data', (chunk) => {
     log += chunk;
   });
   const url = `http://127.0.0.1:${port}`;
   await waitUntilListening(url, child);
+  const pid = wrap.length ? await driverIn(child.pid) : child.pid;
   return {
     url,
-    pid: child.pid,
+    pid,
     log: () => log,
     async stop() {
       if (child.exitCode !== null) return;

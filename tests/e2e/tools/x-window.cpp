@@ -1,8 +1,9 @@
 // The end-to-end tests' hand on the X display: asks a program's shown windows to close as a
 // window manager's close button does (a WM_DELETE_WINDOW message), or tells how many of its
 // windows are mapped.
-//   x-window PID close    exits 0 when at least one shown window was asked, 1 when none
-//   x-window PID mapped   prints the number of mapped windows of the program
+//   x-window PID close          exits 0 when at least one shown window was asked, 1 when none
+//   x-window PID close-dialogs  the same for its dialogs only (windows transient for another)
+//   x-window PID mapped         prints the number of mapped windows of the program
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -42,8 +43,10 @@ bool takes_delete(Display* display, Window window, Atom delete_atom) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 || (std::strcmp(argv[2], "close") != 0 && std::strcmp(argv[2], "mapped") != 0)) {
-    std::fprintf(stderr, "usage: x-window PID close|mapped\n");
+  const bool dialogs_only = argc == 3 && std::strcmp(argv[2], "close-dialogs") == 0;
+  if (argc != 3 || (std::strcmp(argv[2], "close") != 0 && std::strcmp(argv[2], "mapped") != 0 &&
+                    !dialogs_only)) {
+    std::fprintf(stderr, "usage: x-window PID close|close-dialogs|mapped\n");
     return 2;
   }
   const long pid = std::strtol(argv[1], nullptr, 10);
@@ -75,6 +78,8 @@ int main(int argc, char** argv) {
     int asked = 0;
     for (const Window window : shown) {
       if (!takes_delete(display, window, delete_atom)) continue;
+      Window owner = 0;
+      if (dialogs_only && !XGetTransientForHint(display, window, &owner)) continue;
       XEvent event{};
       event.xclient.type = ClientMessage;
       event.xclient.window = window;

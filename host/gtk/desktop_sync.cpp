@@ -1,0 +1,24 @@
+#include "desktop_sync.h"
+
+#include <utility>
+
+#include "folder_chooser.h"
+
+namespace qingribu {
+
+DesktopSync::DesktopSync(DesktopPreferences& preferences, std::function<GtkWindow*()> window,
+                         std::function<void()> changed)
+    : preferences_(preferences), window_(std::move(window)), watch_(std::move(changed)) {
+  watch_.watch(preferences_.sync_folder());
+}
+
+void DesktopSync::set_sync_folder(const std::optional<std::string>& folder) {
+  preferences_.set_sync_folder(folder);
+  watch_.watch(folder);
+}
+
+void DesktopSync::choose_folder(Chosen done) {
+  qingribu::choose_folder(window_(), std::move(done));
+}
+
+}  // namespace qingribu

@@ -1,0 +1,14 @@
+// The desktop's own folder chooser, for the sync folder.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include "core/services.h"
+
+namespace qingribu {
+
+// Shows a chooser for one folder over `parent`; `done` gets the chosen folder's path, or nullopt
+// when the chooser was cancelled or the choice is not a local folder.
+void choose_folder(GtkWindow* parent, SyncPlatform::Chosen done);
+
+}  // namespace qingribu

@@ -1,0 +1,51 @@
+// This device's sync settings as kept in its storage: the space (id and manifest), the device's
+// id and name, the merged state as a base (rewritten only when it is compacted) and the changes
+// since (written at each sync that changed something), and the rows it edited that another device
+// may yet delete. The base is stored before the changes that follow it: a stop between the two
+// leaves older changes, which the base already holds.
+import { storedSyncLog, storedSyncSettings } from '../records/persist.js';
+import { storeSyncLog, storeSyncSettings } from '../records/write.js';
+import { fromBase64, toBase64 } from './bytes.js';
+import { isSpaceId } from './space-names.js';
+
+const bytesOr = (text, fallback) => {
+  try {
+    return typeof text === 'string' ? fromBase64(text) : fallback;
+  } catch {
+    return fallback;
+  }
+};
+
+export function loadSyncSettings() {
+  const value = storedSyncSettings();
+  if (!value || !isSpaceId(value.spaceId) || !isSpaceId(value.deviceId) || typeof value.manifestText !== 'string') return null;
+  const log = storedSyncLog();
+  const deltas = Array.isArray(log?.deltas) ? log.deltas.map((text) => bytesOr(text, null)).filter(Boolean) : [];
+  const touched = Array.isArray(log?.touched) ? log.touched.filter((id) => typeof id === 'string') : [];
+  return {
+    space: { spaceId: value.spaceId, manifestText: value.manifestText },
+    deviceId: value.deviceId,
+    deviceName: typeof value.deviceName === 'string' ? value.deviceName : '',
+    kept: { base: bytesOr(value.state, null), deltas },
+    touched,
+  };
+}
+
+// Returns false when storage refused.
+export function keepSyncSettings(settings, { base, deltas }, touched) {
+  const { space, deviceId, deviceName } = settings;
+  if (settings.keptBase !== base) {
+    const stored = storeSyncSettings({
+      spaceId: space.spaceId,
+      manifestText: space.manifestText,
+      deviceId,
+      deviceName,
+      state: toBase64(base),
+    });
+    if (!stored) return false;
+    settings.keptBase = base;
+  }
+  return storeSyncLog({ deltas: deltas.map(toBase64), touched });
+}
+
+export const forgetSyncSettings = () => storeSyncSettings(null);

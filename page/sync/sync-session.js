@@ -1,0 +1,260 @@
+// One device's sync with its space: its own changes go into the merged document, the other
+// devices' files are merged in, the records take what changed as one change, and the device's own
+// file is written again when its state moved on. A file that cannot be read or fails its check is
+// never merged and is named; a file that is gone removes nothing.
+import { MERGE_TABLE, SYNCED_MEMBERS } from '../records/merge-table.js';
+import { heldByDoc, liveRows, noteChanges, patchMember, rowIds, writeMember } from './doc-parts.js';
+import { SegmentedState, deviceNames, joinSegments, mergeInto, openReplica, splitSegments, stateVectorText } from './replica.js';
+import { openDeviceFile, sealDeviceFile } from './space-crypto.js';
+import { MANIFEST_NAME, deviceFileName, deviceIdOfName } from './space-names.js';
+import { parseManifest } from './space-manifest.js';
+import { SyncProblem, asProblem } from './sync-problems.js';
+import { needsBackup, removedEntries, removedRows } from './removal-rules.js';
+import { sameBytes } from './bytes.js';
+
+export const BEFORE_SYNC = 'before-sync';
+
+const LISTS = SYNCED_MEMBERS.filter((member) => MERGE_TABLE[member].merge === 'rows');
+
+export class SyncSession {
+  // space: { spaceId, manifestText }; records: { values(members), revision(member), apply(values,
+  // members) } (apply throws when storage refuses, and leaves the records as they were); kept: the
+  // state as the device keeps it ({ base, deltas }), when it is at hand; keep(kept, touched)
+  // stores it, at once; backup(reason) takes its copy of the records at once and resolves true
+  // once it is written.
+  constructor({ space, deviceId, deviceName, key, transport, records, doc, kept = null, keep, backup, now, touched = [] }) {
+    Object.assign(this, { space, deviceId, deviceName, key, transport, records, keep, backup, now });
+    this.ownName = deviceFileName(deviceId);
+    this.use(doc, kept);
+    this.pushed = new Map();
+    this.seen = new Map();
+    this.applied = new Map();
+    this.problems = new Map();
+    this.touched = new Set(touched);
+    this.written = null;
+    this.lastSyncMs = null;
+    this.devices = [];
+    this.running = null;
+  }
+
+  use(doc, kept) {
+    this.state?.stop();
+    this.doc = doc;
+    this.state = new SegmentedState(doc, kept?.base, kept?.deltas);
+    this.keptVector = kept ? stateVectorText(doc) : null;
+    this.keptSegments = [this.state.base, ...this.state.deltas];
+  }
+
+  // The records' changes since they last went in, as edits of the document. All members are
+  // compared at the first push of a session, then only those written since.
+  pushLocal() {
+    const members = SYNCED_MEMBERS.filter((member) => this.pushed.get(member) !== this.records.revision(member));
+    if (members.length === 0) return;
+    const values = this.records.values(members);
+    this.doc.transact(() => {
+      for (const member of members) {
+        if (this.pushed.has(member) || !heldByDoc(this.doc, member, values[member])) {
+          writeMember(this.doc, member, values[member], this.touched);
+        }
+        this.pushed.set(member, this.records.revision(member));
+      }
+      const names = deviceNames(this.doc);
+      if (names.get(this.deviceId) !== this.deviceName) names.set(this.deviceId, this.deviceName);
+    }, 'local');
+  }
+
+  // One sync; concurrent calls share the run in progress. Resolves with the status; never rejects.
+  sync(onProgress = () => {}) {
+    this.running ??= this.run(onProgress).finally(() => {
+      this.running = null;
+    });
+    return this.running;
+  }
+
+  async run(onProgress) {
+    let fatal = null;
+    try {
+      this.pushLocal();
+      const entries = await this.transport.list();
+      await this.checkManifest(entries);
+      const updates = await this.readOthers(entries, onProgress);
+      if (updates.length > 0) await this.mergeUpdates(updates, onProgress);
+      this.keepState();
+      await this.writeOwn(entries);
+      this.devices = this.deviceList(entries);
+      this.lastSyncMs = this.now();
+    } catch (error) {
+      fatal = asProblem(error, error?.file ?? null);
+    }
+    return this.status(fatal);
+  }
+
+  status(fatal = null) {
+    return {
+      lastSyncMs: this.lastSyncMs,
+      devices: this.devices,
+      problems: [...this.problems].map(([file, code]) => ({ file, code })),
+      fatal: fatal ? { code: fatal.code, file: fatal.file } : null,
+    };
+  }
+
+  keepState() {
+    const vector = stateVectorText(this.doc);
+    if (vector === this.keptVector) return;
+    const segments = this.state.segments();
+    const [base, ...deltas] = segments;
+    this.keep({ base, deltas }, [...this.touched]);
+    this.keptVector = vector;
+    this.keptSegments = segments;
+  }
+
+  async checkManifest(entries) {
+    const manifest = entries.find((entry) => entry.name === MANIFEST_NAME);
+    if (!manifest) {
+      // A folder emptied or replaced: the space is laid out again from what this device holds.
+      await this.transport.writeOwn(MANIFEST_NAME, new TextEncoder().encode(this.space.manifestText));
+      return;
+    }
+    const mark = `${manifest.size}/${manifest.mtimeMs}`;
+    if (this.seen.get(MANIFEST_NAME) === mark) return;
+    const text = new TextDecoder().decode(await this.transport.read(MANIFEST_NAME));
+    const { spaceId } = parseManifest(text);
+    if (spaceId !== this.space.spaceId) throw new SyncProblem('other-space', MANIFEST_NAME);
+    this.seen.set(MANIFEST_NAME, mark);
+  }
+
+  // Every other device's file that changed since it was last read, opened, as the segments it
+  // holds that were not merged from it before; a file that fails is named and left out. A file
+  // gone from the folder is forgotten, and removes nothing.
+  async readOthers(entries, onProgress) {
+    const present = new Set(entries.map((entry) => entry.name));
+    for (const map of [this.seen, this.problems, this.applied]) {
+      for (const name of [...map.keys()]) if (!present.has(name)) map.delete(name);
+    }
+    const changed = entries.filter(({ name, size, mtimeMs }) => {
+      const id = deviceIdOfName(name);
+      return id !== null && id !== this.deviceId && this.seen.get(name) !== `${size}/${mtimeMs}`;
+    });
+    const updates = [];
+    for (const [index, { name, size, mtimeMs }] of changed.entries()) {
+      onProgress({ step: 'read', done: index, total: changed.length });
+      try {
+        const file = await this.transport.read(name);
+        const plain = await openDeviceFile(this.key, this.space.spaceId, deviceIdOfName(name), file, name);
+        let segments;
+        try {
+          segments = splitSegments(plain);
+        } catch {
+          throw new SyncProblem('damaged', name);
+        }
+        const before = this.applied.get(name) ?? [];
+        updates.push({ name, segments: segments.filter((segment, at) => !(before[at] && sameBytes(before[at], segment))) });
+        this.applied.set(name, segments);
+        this.problems.delete(name);
+      } catch (error) {
+        const problem = asProblem(error, name);
+        // A file that went away between the listing and the read is no fault of anyone's.
+        if (problem.code === 'not-found') continue;
+        this.problems.set(name, problem.code);
+      }
+      this.seen.set(name, `${size}/${mtimeMs}`);
+    }
+    return updates.filter((update) => update.segments.length > 0);
+  }
+
+  // The other devices' states merged in; the records take what changed, as one change. When the
+  // records cannot be stored, the document goes back to the state kept on the device and the
+  // files are read again at the next sync.
+  async mergeUpdates(updates, onProgress) {
+    const changes = new Map();
+    const listener = (transaction) => noteChanges(this.doc, transaction, changes);
+    const rowsBefore = new Map(LISTS.map((member) => [member, new Set(rowIds(this.doc, member))]));
+    const liveBefore = liveRows(this.doc);
+    this.doc.on('afterTransaction', listener);
+    try {
+      for (const [index, { name, segments }] of updates.entries()) {
+        onProgress({ step: 'merge', done: index, total: updates.length });
+        try {
+          for (const segment of segments) mergeInto(this.doc, segment);
+        } catch {
+          this.problems.set(name, 'damaged');
+          this.applied.delete(name);
+        }
+      }
+    } finally {
+      this.doc.off('afterTransaction', listener);
+    }
+    if (changes.size === 0) return;
+    const members = [...changes.keys()];
+    const current = this.records.values(members);
+    const change = {};
+    for (const member of members) {
+      if (heldByDoc(this.doc, member, current[member])) continue;
+      const after = patchMember(this.doc, member, current[member], changes.get(member));
+      const { merge } = MERGE_TABLE[member];
+      const removed =
+        merge === 'rows'
+          ? removedRows(rowsBefore.get(member), new Set(rowIds(this.doc, member)))
+          : merge === 'entries'
+            ? removedEntries(current[member], after)
+            : 0;
+      change[member] = { before: current[member], after, removed };
+    }
+    const names = Object.keys(change);
+    if (names.length === 0) return;
+    const live = liveRows(this.doc);
+    const dropped = [...this.touched].filter((id) => liveBefore.has(id) && !live.has(id));
+    // The backup takes its copy of the records now, before they change.
+    const backedUp = needsBackup(change, dropped.length) ? this.backup(BEFORE_SYNC) : null;
+    try {
+      this.records.apply(Object.fromEntries(names.map((member) => [member, change[member].after])), names);
+    } catch {
+      this.rollBack();
+      throw new SyncProblem('storage-full');
+    }
+    for (const member of names) this.pushed.set(member, this.records.revision(member));
+    for (const id of dropped) this.touched.delete(id);
+    if (backedUp && !(await backedUp)) this.problems.set(BEFORE_SYNC, 'backup-failed');
+    else this.problems.delete(BEFORE_SYNC);
+  }
+
+  rollBack() {
+    const [base, ...deltas] = this.keptSegments ?? [];
+    this.use(openReplica(base, deltas), base ? { base, deltas } : null);
+    this.pushed.clear();
+    this.applied.clear();
+    for (const name of [...this.seen.keys()]) if (name !== MANIFEST_NAME) this.seen.delete(name);
+  }
+
+  // Written when the state moved on since the last write, or when the file in the folder is not
+  // the one this device wrote (gone, rolled back, replaced): only this device writes it.
+  async writeOwn(entries) {
+    const own = entries.find((entry) => entry.name === this.ownName);
+    const vector = stateVectorText(this.doc);
+    const intact = own && this.written && own.size === this.written.size && own.mtimeMs === this.written.mtimeMs;
+    if (intact && this.written.vector === vector) return;
+    const file = await sealDeviceFile(this.key, this.space.spaceId, this.deviceId, joinSegments(this.state.segments()));
+    await this.transport.writeOwn(this.ownName, file);
+    // The time the folder gives the file is known only from a listing.
+    const listed = (await this.transport.list()).find((entry) => entry.name === this.ownName);
+    this.written = { size: file.length, vector, mtimeMs: listed?.mtimeMs ?? null, atMs: this.now() };
+  }
+
+  deviceList(entries) {
+    const names = deviceNames(this.doc);
+    const seen = new Map();
+    for (const { name, mtimeMs } of entries) {
+      const id = deviceIdOfName(name);
+      if (id) seen.set(id, mtimeMs);
+    }
+    const ids = new Set([...names.keys(), ...seen.keys()]);
+    return [...ids]
+      .map((id) => ({
+        id,
+        name: names.get(id) ?? '',
+        own: id === this.deviceId,
+        seenMs: id === this.deviceId ? (this.written?.atMs ?? seen.get(id) ?? null) : (seen.get(id) ?? null),
+      }))
+      .sort((a, b) => Number(b.own) - Number(a.own) || (b.seenMs ?? 0) - (a.seenMs ?? 0));
+  }
+}

@@ -31,6 +31,9 @@ constexpr std::string_view kFileType = "qingribu_settings_export";
 // A temporary file this old was left by a write that never finished (the app was killed).
 constexpr auto kStaleTemporary = std::chrono::minutes(10);
 constexpr std::size_t kStampLength = 20;  // 20261215-183001-123Z
+// How far ahead of now a file's time may be before it counts as written under a clock set ahead
+// (file systems and clocks disagree by a little).
+constexpr auto kFutureSlack = std::chrono::minutes(5);
 // The first year of a stamp, as in the web edition's ids (the system clock cannot go earlier).
 constexpr int kFirstYear = 1000;
 
@@ -203,9 +206,11 @@ class FileDescriptor {
   int fd_;
 };
 
-// Reads a regular file (never through a symbolic link) of at most `limit` bytes.
+// Reads a regular file (never through a symbolic link) of at most `limit` bytes. Opened without
+// blocking: a named pipe or a device under a backup's name would otherwise hold the open until a
+// writer came; its type is checked on the open file, before anything is read.
 std::string read_file(const fs::path& path, std::uint64_t limit) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   if (file.get() < 0) {
     if (errno == ENOENT) throw BackupError("找不到这份备份");
     fail(errno, "无法读取备份");
@@ -213,7 +218,9 @@ std::string read_file(const fs::path& path, std::uint64_t limit) {
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) fail(errno, "无法读取备份");
   if (!S_ISREG(info.st_mode)) throw BackupError("这不是一份备份文件");
-  if (static_cast<std::uint64_t>(info.st_size) > limit) throw BackupError("备份文件太大");
+  if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > limit) {
+    throw BackupError("备份文件太大");
+  }
   std::string text(static_cast<std::size_t>(info.st_size), '\0');
   std::size_t done = 0;
   while (done < text.size()) {
@@ -385,10 +392,16 @@ void BackupStore::rotate(const std::string& written_id) const {
   const bool daily = is_daily(written->reason);
   struct Own {
     Stamp stamp;
+    fs::file_time_type written;
+    bool from_future = false;
     fs::path path;
   };
   std::vector<Own> group;
   std::error_code error;
+  // Ordered by when the file system saw each backup written, not by the name's stamp: a name
+  // says what the clock read, which may have been years off. A backup written later than now
+  // (under a clock set ahead) goes first, so it never holds a place that today's backup needs.
+  const auto now = fs::file_time_type::clock::now() + kFutureSlack;
   for (fs::directory_iterator it(folder_, error); !error && it != fs::directory_iterator();
        it.increment(error)) {
     const std::string name = it->path().filename().string();
@@ -397,11 +410,17 @@ void BackupStore::rotate(const std::string& written_id) const {
     // The backup just written stays, even when the clock was set back and it looks oldest.
     if (id == written_id) continue;
     const std::optional<Stamp> stamp = parse_id(id);
-    if (stamp && is_daily(stamp->reason) == daily) group.push_back({*stamp, it->path()});
+    if (!stamp || is_daily(stamp->reason) != daily) continue;
+    std::error_code time_error;
+    const auto written = it->last_write_time(time_error);
+    if (time_error) continue;  // gone meanwhile
+    group.push_back({*stamp, written, written > now, it->path()});
   }
   const std::size_t keep = (daily ? kKeptDaily : kKeptBeforeOperation) - 1;
   if (group.size() <= keep) return;
   std::ranges::sort(group, [](const Own& a, const Own& b) {
+    if (a.from_future != b.from_future) return a.from_future;
+    if (a.written != b.written) return a.written < b.written;
     return a.stamp.time_ms != b.stamp.time_ms ? a.stamp.time_ms < b.stamp.time_ms
                                               : a.stamp.sequence < b.stamp.sequence;
   });

@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "core/address_rules.h"
@@ -37,6 +39,8 @@ struct Call {
   BackupStore& backups;
   SyncPlatform& sync;
   KeyRing& keys;
+  SerialWorker* backup_worker;
+  DiskRoomWatch* disk_room;
   const CommandRouter::Reply& reply;
 };
 
@@ -144,26 +148,74 @@ json backup_json(const BackupEntry& entry) {
           {"readable", entry.readable}};
 }
 
+// Runs `work` on the backups' worker when there is one (a slow or stuck disk then holds only that
+// thread), answering from its delivery; else at once. A failure becomes the command's error
+// either way.
+std::optional<CommandReply> on_worker(const Call& call, std::function<CommandReply()> work) {
+  auto answer = [command = std::string(call.command), work = std::move(work)]() -> CommandReply {
+    try {
+      return work();
+    } catch (const std::exception& error) {
+      return failure(command, error.what());
+    } catch (...) {
+      return failure(command, "failed");
+    }
+  };
+  if (!call.backup_worker) return answer();
+  auto outcome = std::make_shared<CommandReply>();
+  call.backup_worker->run([outcome, answer = std::move(answer)] { *outcome = answer(); },
+                          [outcome, reply = call.reply] { reply(*outcome); });
+  return std::nullopt;
+}
+
+std::optional<CommandReply> with_store(const Call& call,
+                                       std::function<CommandReply(BackupStore&)> work) {
+  return on_worker(call, [&store = call.backups, work = std::move(work)] { return work(store); });
+}
+
+// {bytes: the size of a write about to be made, or 0}; answers {enough, free}.
+std::optional<CommandReply> disk_room(const Call& call) {
+  const auto bytes = call.args.find("bytes");
+  std::uint64_t writing = 0;
+  if (bytes != call.args.end()) {
+    if (!bytes->is_number_unsigned()) {
+      return failure(call.command, "argument `bytes` must be a whole number of bytes");
+    }
+    writing = bytes->get<std::uint64_t>();
+  }
+  if (!call.disk_room) return result({{"enough", true}, {"free", nullptr}});
+  return on_worker(call, [watch = call.disk_room, writing] {
+    const DiskRoom room = watch->room(writing);
+    return result({{"enough", room.enough}, {"free", room.free_bytes}});
+  });
+}
+
 // The page hands over the export text and why it is taken; the store picks the name.
 std::optional<CommandReply> write_backup(const Call& call) {
-  const std::optional<std::string> reason = text_member(call.args, "reason");
+  std::optional<std::string> reason = text_member(call.args, "reason");
   if (!reason) return failure(call.command, "argument `reason` must be text");
-  const std::optional<std::string> content = text_member(call.args, "content");
+  std::optional<std::string> content = text_member(call.args, "content");
   if (!content) return failure(call.command, "argument `content` must be text");
-  return result(backup_json(call.backups.write(*reason, *content)));
+  return with_store(
+      call, [reason = std::move(*reason), content = std::move(*content)](BackupStore& store) {
+        return result(backup_json(store.write(reason, content)));
+      });
 }
 
 std::optional<CommandReply> list_backups(const Call& call) {
-  json entries = json::array();
-  for (const BackupEntry& entry : call.backups.list()) entries.push_back(backup_json(entry));
-  return result(entries);
+  return with_store(call, [](BackupStore& store) {
+    json entries = json::array();
+    for (const BackupEntry& entry : store.list()) entries.push_back(backup_json(entry));
+    return result(entries);
+  });
 }
 
 // Only an id the store gave is taken; it is checked before it becomes part of any path.
 std::optional<CommandReply> read_backup(const Call& call) {
-  const std::optional<std::string> id = text_member(call.args, "id");
+  std::optional<std::string> id = text_member(call.args, "id");
   if (!id) return failure(call.command, "argument `id` must be text");
-  return result(call.backups.read(*id));
+  return with_store(call,
+                    [id = std::move(*id)](BackupStore& store) { return result(store.read(id)); });
 }
 
 std::optional<CommandReply> open_backup_folder(const Call& call) {
@@ -281,9 +333,11 @@ std::optional<CommandReply> choose_sync_folder(const Call& call) {
 
 // The folder the space's files are in; a command without one fails.
 std::optional<SyncFolder> chosen_folder(const Call& call) {
-  const std::optional<std::string> folder = call.sync.sync_folder();
-  if (!folder) return std::nullopt;
-  return SyncFolder(*folder);
+  const std::optional<std::string> path = call.sync.sync_folder();
+  if (!path) return std::nullopt;
+  SyncFolder folder(*path);
+  folder.before_rename = call.sync.before_rename();
+  return folder;
 }
 
 CommandReply no_folder(const Call& call) {
@@ -430,6 +484,7 @@ constexpr std::array kRoutes{
     Route{"plugin:backups|list", list_backups},
     Route{"plugin:backups|read", read_backup},
     Route{"plugin:backups|open_folder", open_backup_folder},
+    Route{"plugin:storage|room", disk_room},
     Route{"plugin:sync|folder", sync_folder},
     Route{"plugin:sync|set_folder", set_sync_folder},
     Route{"plugin:sync|choose_folder", choose_sync_folder},
@@ -444,13 +499,16 @@ constexpr std::array kRoutes{
 }  // namespace
 
 CommandRouter::CommandRouter(Notifier& notifier, LinkOpener& opener, DesktopControl& desktop,
-                             BackupStore& backups, SyncPlatform& sync, KeyRing& keys)
+                             BackupStore& backups, SyncPlatform& sync, KeyRing& keys,
+                             SerialWorker* backup_worker, DiskRoomWatch* disk_room)
     : notifier_(notifier),
       opener_(opener),
       desktop_(desktop),
       backups_(backups),
       sync_(sync),
-      keys_(keys) {}
+      keys_(keys),
+      backup_worker_(backup_worker),
+      disk_room_(disk_room) {}
 
 void CommandRouter::dispatch(std::string_view command, std::string_view args_json,
                              Reply reply) const {
@@ -473,8 +531,8 @@ void CommandRouter::dispatch(std::string_view command, std::string_view args_jso
   };
   std::optional<CommandReply> answer;
   try {
-    answer =
-        route->handle({command, args, notifier_, opener_, desktop_, backups_, sync_, keys_, once});
+    answer = route->handle({command, args, notifier_, opener_, desktop_, backups_, sync_, keys_,
+                            backup_worker_, disk_room_, once});
   } catch (const std::exception& error) {
     // A service that fails must reach the page as a rejected command, not end the host.
     answer = failure(command, error.what());

@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "backup_store.h"
+#include "disk_room.h"
+#include "serial_worker.h"
 #include "services.h"
 
 namespace qingribu {
@@ -21,8 +23,12 @@ class CommandRouter {
  public:
   using Reply = std::function<void(const CommandReply& reply)>;
 
+  // With `backup_worker`, the backups' file work (write, list, read) and the disk room's question
+  // run on that worker and are answered from the main loop; without one they run in dispatch.
+  // Without `disk_room`, the records' disk counts as having room.
   CommandRouter(Notifier& notifier, LinkOpener& opener, DesktopControl& desktop,
-                BackupStore& backups, SyncPlatform& sync, KeyRing& keys);
+                BackupStore& backups, SyncPlatform& sync, KeyRing& keys,
+                SerialWorker* backup_worker = nullptr, DiskRoomWatch* disk_room = nullptr);
 
   // command: the whole name, compared byte for byte (an embedded NUL is part of it).
   // args_json: the argument record as JSON text ("{}" when omitted).
@@ -38,6 +44,8 @@ class CommandRouter {
   BackupStore& backups_;
   SyncPlatform& sync_;
   KeyRing& keys_;
+  SerialWorker* backup_worker_;
+  DiskRoomWatch* disk_room_;
 };
 
 }  // namespace qingribu

@@ -66,6 +66,11 @@ class SyncPlatform {
   // Runs `work` away from the main loop, one piece of work after another in the order asked,
   // then `then` on the main loop.
   virtual void in_background(std::function<void()> work, std::function<void()> then) = 0;
+  // Test seam given to each write of the folder's files, run on the worker between the flush
+  // and the rename (see SyncFolder::before_rename); none by default.
+  virtual std::function<void(int folder_fd, const std::string& temporary)> before_rename() const {
+    return {};
+  }
 };
 
 // The user's keyring: a sync space's key, by the space's id. Each call ends with `done`, later,

@@ -9,6 +9,7 @@
 
 #include "close_to_background.h"
 #include "core/app_metadata.h"
+#include "disk_room_watch.h"
 #include "page_close.h"
 #include "quit_signals.h"
 #include "web_context.h"
@@ -19,10 +20,13 @@
 namespace qingribu {
 namespace {
 
-// $XDG_DATA_HOME/com.qingribu.app/backups, beside the web view's records.
-std::filesystem::path backups_folder() {
-  return std::filesystem::path(g_get_user_data_dir()) / std::string(kAppId) / "backups";
+// $XDG_DATA_HOME/com.qingribu.app: the web view keeps the page's storage there.
+std::filesystem::path records_folder() {
+  return std::filesystem::path(g_get_user_data_dir()) / std::string(kAppId);
 }
+
+// Its backups/ folder, beside the web view's records.
+std::filesystem::path backups_folder() { return records_folder() / "backups"; }
 
 void print_fatal(const std::string& message) {
   g_printerr("%s: running the application failed: %s\n", std::string(kProgramName).c_str(),
@@ -61,12 +65,13 @@ Application::Application(StartOptions options)
       notifier_(G_APPLICATION(app_)),
       desktop_(DesktopPaths::for_this_user(), [this] { quit(); }),
       backups_(backups_folder()),
+      disk_room_(records_folder()),
       sync_(
           desktop_.preferences(), [this] { return window_.window; },
           [this] {
             if (window_.view) tell_page_sync_folder_changed(window_.view);
           }),
-      router_(notifier_, opener_, desktop_, backups_, sync_, keys_),
+      router_(notifier_, opener_, desktop_, backups_, sync_, keys_, &backup_worker_, &disk_room_),
       quit_([this] { quit(); }) {
   g_signal_connect(app_, "command-line", G_CALLBACK(on_command_line), this);
   // A notification's click ("app.show") brings the window back.
@@ -80,6 +85,12 @@ Application::Application(StartOptions options)
     backups_.before_rename = [ms](const std::filesystem::path&) {
       std::this_thread::sleep_for(ms);
     };
+  }
+  // The same for the sync folder's files, on the worker that writes them.
+  if (const char* pause = g_getenv("QINGRIBU_TEST_SYNC_PAUSE_MS")) {
+    const std::chrono::milliseconds ms(std::atoi(pause));
+    sync_.hold_writes_before_rename(
+        [ms](int, const std::string&) { std::this_thread::sleep_for(ms); });
   }
 #endif
 }
@@ -131,6 +142,7 @@ void Application::activate() {
                      &window_);
     close_to_background(window_.window,
                         {window_.view, &desktop_.preferences(), &notifier_, &quitting_});
+    watch_disk_room(window_.view, disk_room_, backup_worker_);
 #ifdef QINGRIBU_TEST_BUILD
     if (options_.automation) allow_automation(context_, window_.view);
 #endif

@@ -47,6 +47,8 @@ class Application {
   DesktopLinkOpener opener_;
   DesktopMode desktop_;
   BackupStore backups_;
+  DiskRoomWatch disk_room_;     // the free space of the disk under the records
+  SerialWorker backup_worker_;  // after the store and the room, so it finishes before they go
   DesktopSync sync_;
   SecretKeyRing keys_;
   CommandRouter router_;

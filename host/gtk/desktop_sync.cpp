@@ -17,8 +17,10 @@ void DesktopSync::set_sync_folder(const std::optional<std::string>& folder) {
   watch_.watch(folder);
 }
 
+// Opened at the folder in use, else at home.
 void DesktopSync::choose_folder(Chosen done) {
-  qingribu::choose_folder(window_(), std::move(done));
+  const std::optional<std::string> current = preferences_.sync_folder();
+  qingribu::choose_folder(window_(), current.value_or(g_get_home_dir()), std::move(done));
 }
 
 }  // namespace qingribu

@@ -26,12 +26,20 @@ class DesktopSync final : public SyncPlatform {
   void in_background(std::function<void()> work, std::function<void()> then) override {
     worker_.run(std::move(work), std::move(then));
   }
+  std::function<void(int, const std::string&)> before_rename() const override {
+    return before_rename_;
+  }
+  // Test builds hold each write a while before its rename, so a test's kill lands in it.
+  void hold_writes_before_rename(std::function<void(int, const std::string&)> hold) {
+    before_rename_ = std::move(hold);
+  }
 
  private:
   DesktopPreferences& preferences_;
   std::function<GtkWindow*()> window_;
   SyncFolderWatch watch_;
   SerialWorker worker_;
+  std::function<void(int, const std::string&)> before_rename_;
 };
 
 }  // namespace qingribu

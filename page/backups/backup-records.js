@@ -1,20 +1,28 @@
 // The web edition's backup records, the pure part: a record's key is its id (the store's truth,
-// as a file's name is on the desktop) and its value holds the export text as a Blob, so listing
-// reads no text. Whatever else the store holds is listed as unreadable and never breaks the list.
+// as a file's name is on the desktop) and its value holds the export text and its size in bytes,
+// so listing measures nothing. Text, because some engines cannot store a Blob in IndexedDB at all;
+// records of earlier versions hold the text as a Blob and still read. Whatever else the store
+// holds is listed as unreadable and never breaks the list.
 import { isRecord } from '../foundation/record-values.js';
 import { FILE_TYPE } from '../settings-file/settings-file.js';
 import { parseBackupId } from './backup-ids.js';
 
 const MAX_NAME = 120;
 
-export function backupRecord(blob) {
-  return { content: blob };
+export function backupRecord(text, size) {
+  return { text, size };
 }
 
-// A Blob (or File) after a trip through the store; a plain object cannot carry functions.
-function blobOf(value) {
-  const content = isRecord(value) ? value.content : undefined;
-  return typeof content?.text === 'function' && Number.isSafeInteger(content.size) ? content : null;
+// { size, text() } of a record of ours, or null: the text as stored now, or a Blob (or File)
+// after a trip through the store, which a plain object cannot pass for (it carries no functions).
+function contentOf(value) {
+  if (!isRecord(value)) return null;
+  if (typeof value.text === 'string') {
+    const size = Number.isSafeInteger(value.size) && value.size >= 0 ? value.size : value.text.length;
+    return { size, text: async () => value.text };
+  }
+  const blob = value.content;
+  return typeof blob?.text === 'function' && Number.isSafeInteger(blob.size) ? blob : null;
 }
 
 // Any key the store can hold, as text for the list.
@@ -32,20 +40,20 @@ function keyName(key) {
 // undefined when the record could not be read back.
 export function backupEntry(key, value) {
   const parsed = parseBackupId(key);
-  const blob = blobOf(value);
+  const content = contentOf(value);
   return {
     id: parsed ? key : null,
     name: keyName(key),
     time: parsed ? parsed.time : NaN,
     reason: parsed ? parsed.reason : '',
-    size: blob ? blob.size : 0,
-    readable: parsed !== null && blob !== null,
+    size: content ? content.size : 0,
+    readable: parsed !== null && content !== null,
   };
 }
 
-// The Blob to read for a restore, or null for a record that is not one of ours.
+// What to read for a restore ({ size, text() }), or null for a record that is not one of ours.
 export function backupContent(value) {
-  return blobOf(value);
+  return contentOf(value);
 }
 
 // Newest first; in one millisecond the later numbers first; then by name. Unknown times last.

@@ -129,8 +129,9 @@ export function webBackupStore() {
     async write(reason, content) {
       if (!isValidReason(reason)) throw new Error(MESSAGES.badReason);
       if (typeof content !== 'string') throw new Error(MESSAGES.notExport);
-      const blob = new Blob([content], { type: 'application/json' });
-      if (blob.size > MAX_BYTES) throw new Error(MESSAGES.tooLarge);
+      // Measured in UTF-8, as the desktop measures its files; stored as the text itself.
+      const size = new Blob([content]).size;
+      if (size > MAX_BYTES) throw new Error(MESSAGES.tooLarge);
       if (!isSettingsExport(content)) throw new Error(MESSAGES.notExport);
       return transaction('readwrite', MESSAGES.writeFailed, (store, outcome) => {
         const keys = store.getAllKeys();
@@ -141,9 +142,10 @@ export function webBackupStore() {
             outcome.refuse(new Error(MESSAGES.tooMany));
             return;
           }
-          store.add(backupRecord(blob), id);
+          const record = backupRecord(content, size);
+          store.add(record, id);
           for (const old of rotatedOut(taken, id)) store.delete(old);
-          outcome.result = backupEntry(id, backupRecord(blob));
+          outcome.result = backupEntry(id, record);
         };
       });
     },
@@ -180,10 +182,10 @@ export function webBackupStore() {
         };
       });
       if (value === undefined) throw new Error(MESSAGES.missing);
-      const blob = backupContent(value);
-      if (!blob) throw new Error(MESSAGES.readFailed);
+      const content = backupContent(value);
+      if (!content) throw new Error(MESSAGES.readFailed);
       try {
-        return await blob.text();
+        return await content.text();
       } catch (error) {
         throw failure(MESSAGES.readFailed, error);
       }

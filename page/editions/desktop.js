@@ -1,8 +1,9 @@
 // The desktop edition: the page in the GTK host's window. The host keeps the backups in its folder,
-// serves notifications through the window's own constructor, tells its version and holds the
-// desktop card's switches.
+// serves notifications through the window's own constructor, tells its version, holds the
+// desktop card's switches and watches the free space of the records' disk.
 import { desktopBackupStore } from '../backups/desktop-backup-store.js';
 import * as desktopHost from '../desktop/desktop-host.js';
+import { watchDiskRoom } from '../desktop/disk-room.js';
 import { raiseInWindow } from '../reminders/fire-alarm.js';
 import { lookupVersion } from '../updates/version-lookup.js';
 import { folderTransport } from '../sync/folder-transport.js';
@@ -22,6 +23,11 @@ export function desktopEdition() {
       typeof bridge?.invoke === 'function'
         ? { transport: folderTransport((command, args) => bridge.invoke(command, args)), keys: keyringKeyStore((command, args) => bridge.invoke(command, args)) }
         : { transport: null, keys: null },
-    start() {},
+    // Watching that the disk holding the records can take them: the web view would otherwise lose
+    // writes to a full disk without a word.
+    start() {
+      if (typeof bridge?.invoke !== 'function') return;
+      watchDiskRoom({ ask: (bytes) => bridge.invoke('plugin:storage|room', { bytes }) });
+    },
   };
 }

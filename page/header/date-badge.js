@@ -10,11 +10,18 @@ export const DEFAULT_START_DATE = '2026-08-01';
 // Calendar days from the start date to the local date of the instant, counting the start day
 // as 1, so the count turns over at local midnight together with the badge's date (measured from
 // midnight UTC it would change in the middle of the day in most zones). Not clamped: before the
-// start date the count is 0 or negative. An unreadable start date counts from the default one.
+// start date the count is 0 or negative (togetherText words it). An unreadable start date counts from the default one.
 export function daysTogether(startDate, instantMs) {
   let start = dayNumber(startDate);
   if (Number.isNaN(start)) start = dayNumber(DEFAULT_START_DATE);
   return localDayNumber(new Date(instantMs)) - start + 1;
+}
+
+// The badge's count in words: from the start day on, the days together; before it (a start date
+// ahead, or a clock set back years) how many days remain, never a negative count.
+export function togetherText(count) {
+  if (!Number.isFinite(count)) return '';
+  return count >= 1 ? `已陪伴你 ${count} 天` : `距开始还有 ${1 - count} 天`;
 }
 
 // Without a start date the count runs from the first day of use: the earliest day with a check-in
@@ -49,8 +56,8 @@ export function renderDateBadge() {
   const badge = document.getElementById('dateBadge');
   if (!badge) return;
   renderedDate = todayString();
-  const count = daysTogether(profileStartDate(), nowMs());
-  const text = `📅 ${renderedDate} ${weekdayName()} · 已陪伴你 ${count} 天 `;
+  const together = togetherText(daysTogether(profileStartDate(), nowMs()));
+  const text = `📅 ${renderedDate} ${weekdayName()}${together ? ` · ${together}` : ''} `;
   // The badge's own text is written only when it differs, and the clock is kept: a redraw of the
   // header after a save neither relays nor repaints the badge.
   let clock = document.getElementById('clock');

@@ -70,8 +70,13 @@ export function deleteEntryLike(log, entry) {
   return true;
 }
 
+// A spreadsheet reads a cell that begins with one of these as a formula, quoted or not (a book
+// named =HYPERLINK(…) would run); an apostrophe before it keeps the cell text.
+const FORMULA_START = /^[=+\-@\t\r]/;
+
 function csvField(value) {
-  return '"' + String(value).replace(/"/g, '""') + '"';
+  const text = String(value);
+  return '"' + (FORMULA_START.test(text) ? "'" + text : text).replace(/"/g, '""') + '"';
 }
 
 // Header and one row per entry in the shown order; every field quoted, rows joined by LF.

@@ -1,6 +1,6 @@
 // Who shows records hears here of changes that reached them from elsewhere (another tab of the
-// page, another device): records know no view. `before()` runs just before such a change is
-// made, so the settings page can put what was typed into its draft first; `after(members)` once
+// page, another device): records know no view. `before(members)` runs just before such a change
+// is made, so the settings page can put what was typed into its draft first; `after(members)` once
 // the change is made, after the script then running has returned, with every member changed
 // meanwhile — so a redraw never runs in the middle of a handler, and runs once for a burst.
 const hooks = new Set();
@@ -25,9 +25,9 @@ function each(call) {
 
 // While a change is still to be announced, nothing was drawn since it: what the page shows then
 // is older than the records, and was put into them before that change already.
-export function beforeExternalChange() {
+export function beforeExternalChange(members) {
   if (announced) return;
-  each((hook) => hook.before?.());
+  each((hook) => hook.before?.(members));
 }
 
 export function announceExternalChange(members) {

@@ -88,11 +88,28 @@ export function matchEntries(member, base, theirs) {
     const id = idOf(member, entry);
     if (id !== null && byId.has(id)) take(i, byId.get(id));
   });
+  // Equal entries: the same text first (one pass over each list), then the few left compared
+  // field by field.
+  const byText = new Map();
+  theirs.forEach((entry, t) => {
+    if (idOf(member, entry) !== null) return;
+    const text = JSON.stringify(entry);
+    const places = byText.get(text);
+    if (places) places.push(t);
+    else byText.set(text, [t]);
+  });
+  const rest = [];
   base.forEach((entry, i) => {
     if (match[i] >= 0 || idOf(member, entry) !== null) return;
-    const t = theirs.findIndex((candidate, at) => !taken.has(at) && sameEntry(entry, candidate));
-    if (t >= 0) take(i, t);
+    const places = byText.get(JSON.stringify(entry));
+    const t = places?.find((at) => !taken.has(at));
+    if (t !== undefined) take(i, t);
+    else rest.push(i);
   });
+  for (const i of rest) {
+    const t = theirs.findIndex((candidate, at) => !taken.has(at) && idOf(member, candidate) === null && sameEntry(base[i], candidate));
+    if (t >= 0) take(i, t);
+  }
   base.forEach((entry, i) => {
     if (match[i] >= 0 || idOf(member, entry) !== null) return;
     let low = -1;

@@ -114,10 +114,13 @@ function linkNewEntries(member) {
   const mine = draft[member];
   const from = base[member];
   if (!Array.isArray(mine) || !Array.isArray(from)) return;
-  const linked = new Set(mine.map((entry) => (entry !== null && typeof entry === 'object' ? origins.get(entry) : undefined)));
-  const free = from.filter((entry) => entry !== null && typeof entry === 'object' && !linked.has(entry));
-  for (const entry of mine) {
-    if (entry === null || typeof entry !== 'object' || (origins.has(entry) && from.includes(origins.get(entry)))) continue;
+  const isObject = (entry) => entry !== null && typeof entry === 'object';
+  const inBase = new Set(from.filter(isObject));
+  const linked = new Set(mine.filter(isObject).map((entry) => origins.get(entry)).filter((origin) => inBase.has(origin)));
+  const unlinked = mine.filter((entry) => isObject(entry) && !linked.has(origins.get(entry)));
+  if (unlinked.length === 0) return;
+  const free = from.filter((entry) => isObject(entry) && !linked.has(entry));
+  for (const entry of unlinked) {
     const at = free.findIndex((candidate) => sameEntry(candidate, entry));
     if (at >= 0) origins.set(entry, free.splice(at, 1)[0]);
   }

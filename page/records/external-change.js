@@ -15,6 +15,8 @@ export { onExternalChange } from './change-hooks.js';
 // storage or an export file would hold them; names that are no member are ignored. They are
 // stored, all or nothing: when storage refuses, the error is thrown and nothing has changed.
 // Returns the names of the members that changed (a value equal to the stored one changes nothing).
+// Listeners of stored writes (onWritten) hear of each with `external` true, so a sync can tell
+// the changes it brought from the user's own.
 export function applyExternalChange(members) {
   return takeChanges(members ?? {});
 }

@@ -95,9 +95,19 @@ export function readStoredText(key) {
   return requiredStore().getItem(key);
 }
 
+// While set, every write is refused with this error, as a full storage refuses it: the desktop
+// host has found that the disk under the web view's storage cannot take more, and the web view
+// would take the write into memory and lose it on the way to disk.
+let refusal = null;
+
+export function refuseWrites(error) {
+  refusal = error ?? null;
+}
+
 // Like trySaveStored, but a failed write (storage full, refused or missing) is thrown to the caller.
 // Returns the text stored.
 export function writeStored(key, value) {
+  if (refusal) throw refusal;
   const text = JSON.stringify(value);
   requiredStore().setItem(key, text);
   known.set(key, text);

@@ -12,7 +12,8 @@ export function onUnsaved(listener) {
   return () => listeners.delete(listener);
 }
 
-// `listener(key)` is called after each write that reached storage; returns a function that
+// `listener(key, { external })` is called after each write that reached storage, `external` true
+// for a change from elsewhere (records/external-change.js) stored here; returns a function that
 // unregisters. A failing listener never turns a stored write into a failure.
 export function onWritten(listener) {
   written.add(listener);
@@ -20,12 +21,12 @@ export function onWritten(listener) {
 }
 
 // Records the outcome of writing `key`.
-export function noteWrite(key, stored) {
+export function noteWrite(key, stored, { external = false } = {}) {
   if (stored) {
     unsaved.delete(key);
     for (const listener of [...written]) {
       try {
-        listener(key);
+        listener(key, { external });
       } catch (error) {
         console.error(error);
       }

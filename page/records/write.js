@@ -181,12 +181,12 @@ export function takeChanges(values, { stored = false } = {}) {
   }
   const changed = stored ? members : members.filter((member) => !sameAsStored(member, next[member]));
   if (changed.length === 0) return [];
-  beforeExternalChange();
+  beforeExternalChange(changed);
   const texts = stored ? null : new Map(storeAll(next, changed).map(({ member, text }) => [member, text]));
   for (const member of changed) {
     bumpRevision(member);
     AppState[member] = texts ? JSON.parse(texts.get(member)) : next[member];
-    if (texts) noteWrite(STORAGE_KEYS[member], true);
+    if (texts) noteWrite(STORAGE_KEYS[member], true, { external: true });
   }
   rebaseDraft(changed);
   for (const member of replayed) {

@@ -5,12 +5,12 @@ function profileFields(doc) {
   return doc.querySelectorAll('#tab-settings [data-pf]');
 }
 
-// Each field whose key the profile holds shows that value; a field whose key it lacks keeps what
-// it shows.
+// Each field shows the profile's value under its key, and is empty when the profile lacks the key:
+// a field left showing an older value (after restore defaults) would be stored again by a save.
 export function showProfile(profile, doc = document) {
   for (const field of profileFields(doc)) {
     const key = field.dataset.pf;
-    if (Object.hasOwn(profile, key)) field.value = asText(profile[key]);
+    field.value = Object.hasOwn(profile, key) ? asText(profile[key]) : '';
   }
 }
 

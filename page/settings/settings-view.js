@@ -72,6 +72,7 @@ export function renderSettingsPage(doc = document) {
   }
   fill(doc, 'scheduleProp', categorySummary(listOf(draft.schedule)));
   editorsDrawn.keep([doc], true);
+  draftDrawnOn.set(doc, draft);
   // Always the last step of a settings drawing.
   renderVersionLabel();
 }
@@ -80,6 +81,15 @@ export function renderSettingsPage(doc = document) {
 // the editors themselves, and every structural edit redraws them, so the drawing still shows the
 // draft unless another draft was taken or a writer changed one of its members.
 const editorsDrawn = revisionMemo((doc) => [doc, getDraft(), ...DRAFT_MEMBERS.map(revisionOf)]);
+
+// document → the draft its editors were last drawn from
+const draftDrawnOn = new WeakMap();
+
+// Whether the editors on `doc` were drawn from the draft there is now, so what their fields hold
+// belongs in it.
+export function showsDraft(doc = document) {
+  return getDraft() !== null && draftDrawnOn.get(doc) === getDraft();
+}
 
 // Opening the tab: hundreds of editor rows are rebuilt only when the draft they show changed.
 export function openSettingsPage(doc = document) {

@@ -1,14 +1,14 @@
 // Start-up wiring of the settings page: the five picker panels appended to the body, then one
 // delegated listener per concern on the document, so rebuilt rows need no wiring of their own.
-import { getDraft } from '../records/draft.js';
 import { onExternalChange } from '../records/external-change.js';
+import { DRAFT_MEMBERS } from '../records/keys.js';
 import { wireAlarmSwitches } from './alarm-switches.js';
-import { collectSettingsRows } from './collect-rows.js';
+import { collectShownDraft } from './unsaved-edits.js';
 import { wireFieldChanges } from './field-changes.js';
 import { wireAlarmTimePicker } from './pickers/alarm-time-picker.js';
 import { wireDayPicker } from './pickers/day-picker.js';
 import { wireIconPicker } from './pickers/icon-picker.js';
-import { createPickerPanels } from './pickers/panels.js';
+import { closeAllPickers, createPickerPanels } from './pickers/panels.js';
 import { wirePointerKind } from './pickers/pointer-kind.js';
 import { wireRepeatPicker } from './pickers/repeat-picker.js';
 import { wireTimeRangePicker } from './pickers/time-range-picker.js';
@@ -34,6 +34,11 @@ export function wireSettingsPage(doc = document) {
   wireRowDrag(doc);
   wireAlarmSwitches(doc);
   // Before the records change from elsewhere, what was typed goes into the draft, so the draft
-  // brought up to date keeps it.
-  onExternalChange({ before: () => getDraft() && collectSettingsRows(doc) });
+  // brought up to date keeps it; an open picker closes, as its row may move.
+  onExternalChange({
+    before: (members) => {
+      collectShownDraft(doc);
+      if (members.some((member) => DRAFT_MEMBERS.includes(member))) closeAllPickers();
+    },
+  });
 }

@@ -6,13 +6,21 @@ import { redrawAll } from './views.js';
 
 const followed = new WeakSet();
 
+function localStorageOf(win) {
+  try {
+    return win.localStorage;
+  } catch {
+    return null;
+  }
+}
+
 export function followOtherTabs(win = globalThis.window) {
   if (!win || followed.has(win)) return;
   followed.add(win);
   onExternalChange({ after: () => redrawAll() });
   win.addEventListener('storage', (event) => {
     // Session storage of another tab is not where records live.
-    if (event.storageArea && event.storageArea !== win.localStorage) return;
+    if (event.storageArea && event.storageArea !== localStorageOf(win)) return;
     followStoredChange(event.key);
   });
 }

@@ -12,8 +12,18 @@ setCacheNameDetails({ prefix: 'qingribu', precache: 'precache', suffix: `${__BUI
 precacheAndRoute(__PRECACHE_FILES__, { directoryIndex: 'index.html', cleanURLs: false });
 cleanupOutdatedCaches();
 
-// Any other address opened inside the scope shows the app, as the desktop window does.
-registerRoute(new NavigationRoute(createHandlerBoundToURL('index.html')));
+// Any other address opened inside the scope shows the app, as the desktop window does. A deeper
+// one is sent to the scope's own address: the document there finds its script, style sheet,
+// manifest and worker beside it (its addresses are relative), where at the deeper address they
+// would be looked for in folders that do not exist. The scope's address itself, with a query of
+// its own, is the document.
+const showDocument = createHandlerBoundToURL('index.html');
+const scopePath = new URL(self.registration.scope).pathname;
+registerRoute(
+  new NavigationRoute((options) =>
+    options.url.pathname === scopePath ? showDocument(options) : Response.redirect(self.registration.scope, 302),
+  ),
+);
 
 // A new build takes over at once; pages already open keep the files they have loaded, and the next
 // start runs the new build.

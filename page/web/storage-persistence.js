@@ -1,6 +1,8 @@
 // Asks the browser to keep this page's storage, so that under storage pressure it does not evict
 // years of records: once per page life, at the first write of records, unless the storage is kept
-// already. A refusal puts the backup hint into the data card.
+// already. Anything but a promise to keep it (a refusal, or a browser that cannot be asked, as
+// those of the engine family on iPads, which do evict site data) puts the backup hint into the
+// data card.
 import { onWritten } from '../records/write-outcome.js';
 import { showStorageHint } from './storage-hint.js';
 
@@ -19,7 +21,7 @@ export function keepStorageOnFirstWrite({ storage = globalThis.navigator?.storag
   const stop = onWritten(() => {
     stop();
     requestPersistentStorage(storage).then((outcome) => {
-      if (outcome === 'refused') onRefused();
+      if (outcome !== 'kept') onRefused();
     });
   });
   return stop;

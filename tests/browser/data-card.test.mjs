@@ -126,6 +126,56 @@ test('export, restore defaults, import of the exported file: every member and th
   assert.deepEqual(page.errors, []);
 });
 
+// Answers each dialog in turn with the next of `answers` (true accepts) and records it.
+function answerDialogs(page, answers) {
+  const seen = [];
+  page.on('dialog', async (dialog) => {
+    seen.push([dialog.type(), dialog.message()]);
+    if (answers.shift() === false) await dialog.dismiss();
+    else await dialog.accept();
+  });
+  return seen;
+}
+
+const jsonUpload = (value) => ({ name: 'settings.json', mimeType: 'application/json', buffer: Buffer.from(JSON.stringify(value)) });
+const REVERT_BEFORE_IMPORT = '设置页还有未保存的修改，导入会用文件里的设置与记录替换它们。确定撤销本次未保存的修改吗？';
+
+// An import replaced a typed name and an added task row without a word; a file with nothing
+// usable answered "导入成功" and stored the profile as null.
+test('import: unsaved edits are asked about first, and a file of the wrong kinds is refused whole', async () => {
+  const page = await session.openPage({ width: 1024, height: 720, storage: STORAGE });
+  await page.click('.nav-btn[data-tab="settings"]');
+  await page.fill('#pfName', '小红');
+  await page.click('#addTaskRow');
+  const before = await storedTexts(page);
+  const seen = answerDialogs(page, [false]);
+  // Chooses the file and waits until `dialogs` dialogs were shown in all and the input is cleared.
+  const choose = async (value, dialogs) => {
+    await page.setInputFiles('#importFile', jsonUpload(value));
+    for (let i = 0; i < 100 && seen.length < dialogs; i += 1) await page.waitForTimeout(50);
+    await page.waitForFunction(() => document.getElementById('importFile').value === '');
+  };
+  const imported = { ...RECORDS, tasks: [{ id: 'swim', name: '游泳', target: '', emoji: '🏊' }], profile: { name: '文件里的名字' } };
+
+  await choose(imported, 1);
+  assert.deepEqual(seen, [['confirm', REVERT_BEFORE_IMPORT]]);
+  assert.deepEqual(await storedTexts(page), before, 'a no changes nothing');
+  assert.equal(await page.inputValue('#pfName'), '小红');
+  assert.equal(await page.locator('#setTasks .set-row').count(), 2);
+  assert.equal(await page.inputValue('#importFile'), '');
+
+  await choose({ _type: 'qingribu_settings_export', _v: 1, tasks: { a: 1 }, schedule: 'oops', reading: [{ date: 5 }], profile: 'x' }, 2);
+  assert.deepEqual(seen.slice(1), [['alert', '导入失败：文件里的「作息表」（schedule）不是列表；「每日任务」（tasks）不是列表；「档案」（profile）不是档案记录；「阅读记录」（reading）里没有一条可用的记录']]);
+  assert.deepEqual(await storedTexts(page), before, 'refused whole');
+  assert.equal(await page.inputValue('#pfName'), '小红', 'and asked nothing: the file was refused first');
+
+  await choose(imported, 4);
+  assert.deepEqual(seen.slice(2), [['confirm', REVERT_BEFORE_IMPORT], ['alert', '导入成功，设置与记录已更新 ✅']]);
+  assert.equal(await page.inputValue('#pfName'), '文件里的名字');
+  assert.deepEqual(await page.locator('#setTasks [data-tfield="name"]').evaluateAll((fields) => fields.map((f) => f.value)), ['游泳']);
+  assert.deepEqual(page.errors, []);
+});
+
 test('the update check reaches the loopback service only from an origin it allows', async (t) => {
   const releasesFile = path.join(ROOT, 'tools', 'update-service', 'releases.example.json');
   for (const allowPage of [true, false]) {

@@ -75,6 +75,53 @@ test('export downloads the log as a CSV file with a BOM, named with the local da
   assert.deepEqual(page.errors, []);
 });
 
+// A quoted cell that begins with = + - @, a tab or a carriage return is still run as a formula by
+// spreadsheets; such book names were written only quoted.
+test('cells a spreadsheet would run as formulas are written with an apostrophe before them', async () => {
+  const names = ['=HYPERLINK("http://x","y")', "+cmd|' /C calc'!A0", '@SUM(1+1)', '-2+3', '\t=1+1', '\r=1+1', '普通的书 =1', "'已有撇号"];
+  const plans = names.map((name, i) => ({ id: `f${i}`, name, mode: 'pages', daily: 1, total: 1000, startDate: '2026-08-01' }));
+  const log = plans.map((plan, i) => ({ bookId: plan.id, date: `2026-08-0${(i % 5) + 1}`, amount: i + 1 }));
+  log.push({ bookId: '=gone', date: '2026-08-01', amount: -7 });
+  const page = await session.openPage({
+    storage: { ...STORAGE, qingribu_readingplans_v1: JSON.stringify(plans), qingribu_reading_v1: JSON.stringify(log) },
+    contextOptions: { acceptDownloads: true },
+  });
+  await page.click('.nav-btn[data-tab="read"]');
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#exportReadLog')]);
+  const rows = parseCsv((await readFile(await download.path(), 'utf8')).replace(/^\ufeff/, ''));
+  assert.deepEqual(rows[0], ['日期', '书名', '计量', '当日进度']);
+  const shown = new Map(rows.slice(1).map(([, name, , amount]) => [amount, name]));
+  const expected = new Map(names.map((name, i) => [String(i + 1), /^[=+\-@\t\r]/.test(name) ? `'${name}` : name]));
+  for (const [amount, name] of expected) assert.equal(shown.get(amount), name, name);
+  assert.equal(shown.get("'-7"), "未知书(=gone)", 'a negative amount is guarded too; the fallback name begins with no formula sign');
+  for (const row of rows.slice(1)) for (const cell of row) assert.doesNotMatch(cell, /^[=+\-@\t\r]/, cell);
+  assert.deepEqual(page.errors, []);
+});
+
+// Quoted CSV as written: fields in double quotes, a doubled quote inside, rows split by LF.
+function parseCsv(text) {
+  const rows = [[]];
+  let at = 0;
+  while (at < text.length) {
+    if (text[at] !== '"') throw new Error(`unquoted field at ${at}`);
+    let field = '';
+    at += 1;
+    for (;;) {
+      const quote = text.indexOf('"', at);
+      field += text.slice(at, quote);
+      at = quote + 1;
+      if (text[at] === '"') {
+        field += '"';
+        at += 1;
+      } else break;
+    }
+    rows.at(-1).push(field);
+    if (text[at] === '\n') rows.push([]);
+    at += 1;
+  }
+  return rows;
+}
+
 test('the timer counts down while another tab is shown', async () => {
   const page = await openTab('timer');
   assert.equal(await page.locator('#timerMode').textContent(), '📚 专注时间（25分钟）');

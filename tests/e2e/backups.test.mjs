@@ -3,14 +3,15 @@
 // handed to the file manager, the list at both window sizes for a person to look at, and a
 // SIGKILL between a large backup's flush and its rename.
 import assert from 'node:assert/strict';
-import { copyFileSync, mkdirSync, readdirSync, watch, writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { copyFileSync, mkdirSync, readdirSync, rmSync, watch, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { By } from 'selenium-webdriver';
 import { evaluate, launchApp, replaceStorage, storageItems } from './helpers/app.mjs';
 import { openCheckTab, storedTick, toggleFirstTask } from './helpers/check-tab.mjs';
 import { SCREENSHOTS, saveScreenshot } from './helpers/screenshot.mjs';
-import { openedLinks, waitFor } from './helpers/session.mjs';
+import { acceptNextDialog, openedLinks, waitFor } from './helpers/session.mjs';
 
 const FOLDER = path.join(process.env.XDG_DATA_HOME ?? '', 'com.qingribu.app', 'backups');
 // Where a person looks at the list's screenshots, when set.
@@ -51,22 +52,7 @@ describe('automatic backups in the window', () => {
   // A click whose handler opens a dialog: WebDriver's own click, which a dialog does not hold up.
   const clickLater = (selector) => driver().findElement(By.css(selector)).click();
 
-  // Accepts the next dialog (confirm or alert) and gives back its text.
-  async function accept() {
-    const dialog = await waitFor(
-      async () => {
-        try {
-          return await driver().switchTo().alert();
-        } catch {
-          return false;
-        }
-      },
-      { what: 'a dialog' },
-    );
-    const text = await dialog.getText();
-    await dialog.accept();
-    return text;
-  }
+  const accept = () => acceptNextDialog(driver());
 
   test("the day's backup is taken at start and listed", async () => {
     await openSettings();
@@ -103,6 +89,31 @@ describe('automatic backups in the window', () => {
     assert.equal(await evaluate(driver(), () => JSON.parse(localStorage.getItem('qingribu_profile_v1'))?.name), '小明');
   });
 
+  // Such a file once restored "successfully" and stored the profile as null.
+  test('a backup whose members are of the wrong kind is refused whole, naming them', async () => {
+    const id = '20261202-080000-000Z_daily';
+    writeFileSync(
+      path.join(FOLDER, `${id}.json`),
+      '{"_type":"qingribu_settings_export","_v":1,"tasks":{"a":1},"schedule":"oops","reading":[{"date":5}],"profile":"x"}',
+    );
+    const before = await storageItems(driver());
+    await evaluate(driver(), () => document.querySelector('.nav-btn[data-tab="today"]').click());
+    await openSettings();
+    await waitFor(async () => (await rows()).some((row) => row.id === id), { what: 'the placed backup in the list' });
+    const takenBefore = () => readdirSync(FOLDER).filter((name) => name.endsWith('_before-restore-backup.json')).length;
+    const taken = takenBefore();
+    // Older than the backups taken today, it may be listed below the fold of the list's box.
+    await evaluate(driver(), (selector) => document.querySelector(selector).scrollIntoView({ block: 'center' }), `[data-backup-id="${id}"]`);
+    await clickLater(`[data-backup-id="${id}"]`);
+    assert.match(await accept(), /^用 .* 的备份（每日备份）替换现在的设置与记录吗？/);
+    assert.equal(
+      await accept(),
+      '恢复备份失败：文件里的「作息表」（schedule）不是列表；「每日任务」（tasks）不是列表；「档案」（profile）不是档案记录；「阅读记录」（reading）里没有一条可用的记录',
+    );
+    assert.deepEqual(await storageItems(driver()), before);
+    assert.equal(takenBefore(), taken, 'nothing backed up for a file that is refused');
+  });
+
   test('the folder button hands the backups folder to the file manager', async () => {
     await openSettings();
     const outcome = await evaluate(driver(), () => window.qingribuBridge.invoke('plugin:backups|open_folder', {}).then(() => 'opened', (e) => String(e)));
@@ -113,6 +124,36 @@ describe('automatic backups in the window', () => {
     await waitFor(async () => (await openedLinks()).includes(expected), {
       what: `${expected} among the opened links ${JSON.stringify(await openedLinks())}`,
     });
+  });
+
+  test('a named pipe under a backup\'s name is refused at once and the window goes on answering', { timeout: 60000 }, async () => {
+    const id = '20261130-080000-000Z_daily';
+    const pipe = path.join(FOLDER, `${id}.json`);
+    execFileSync('mkfifo', [pipe]);
+    try {
+      // Nobody ever writes into the pipe: a read that opened it plainly would wait for good, and
+      // the window with it.
+      const outcome = await evaluate(
+        driver(),
+        (backupId) =>
+          Promise.race([
+            window.qingribuBridge.invoke('plugin:backups|read', { id: backupId }).then(() => 'read', (e) => String(e?.message ?? e)),
+            new Promise((resolve) => setTimeout(() => resolve('no answer'), 5000)),
+          ]),
+        id,
+      );
+      assert.match(outcome, /这不是一份备份文件/);
+      await openSettings();
+      await evaluate(driver(), () => document.querySelector('.nav-btn[data-tab="today"]').click());
+      await openSettings();
+      await waitFor(async () => (await rows()).length > 0 && !(await rows()).some((row) => row.id === id), { what: 'the list without the pipe as a backup' });
+      // The window itself still answers: a click redraws, a command replies.
+      await evaluate(driver(), () => document.querySelector('.nav-btn[data-tab="check"]').click());
+      assert.equal(await evaluate(driver(), () => document.getElementById('tab-check').classList.contains('active')), true);
+      assert.match(await invoke('plugin:app|version', {}), /^\d+\.\d+\.\d+$/);
+    } finally {
+      rmSync(pipe, { force: true });
+    }
   });
 
   test('the list at 1024×720 and 360×480, with a file that is not a backup among them', async () => {

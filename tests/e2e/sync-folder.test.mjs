@@ -2,11 +2,11 @@
 // the desktop settings file, the space's files written, listed and read, hostile names refused,
 // a link and a FIFO in the folder ignored, the space's key in the real keyring (and in no file of
 // the app's), and the folder-changed event after another process writes a device file, also from
-// a second app instance on a bus of its own sharing the folder.
+// a second app instance on a bus of its own sharing the folder; a SIGKILL in the middle of a write.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
-import { mkdirSync, mkdtempSync, readdirSync, readFileSync, renameSync, rmSync, statSync, symlinkSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, renameSync, rmSync, statSync, symlinkSync, watch, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { promisify } from 'node:util';
 import { fileURLToPath } from 'node:url';
@@ -255,5 +255,63 @@ describe('the sync folder in the window', () => {
       await waitFor(async () => (await changes(second.driver)) >= 1, { what: "the second window to hear of the first's write" });
       await ok(driver(), 'plugin:sync|forget_key', { spaceId: SPACE });
     });
+  });
+});
+
+describe('a SIGKILL in the middle of a write of a device file', () => {
+  let app;
+  let folder;
+  before(async () => {
+    folder = mkdtempSync(path.join(process.env.QINGRIBU_SESSION_DIR, 'sync-kill-'));
+    // This copy of the app holds each write a while between its flush and its rename (a test
+    // build's switch); the copy started after the kill does not.
+    process.env.QINGRIBU_TEST_SYNC_PAUSE_MS = '4000';
+    try {
+      app = await launchApp();
+    } finally {
+      delete process.env.QINGRIBU_TEST_SYNC_PAUSE_MS;
+    }
+  });
+  after(async () => {
+    if (app) await invoke(app.driver, 'plugin:sync|set_folder', { path: null });
+    await app?.close();
+    rmSync(folder, { recursive: true, force: true });
+  });
+
+  test('leaves the last whole file under its name and the half-done one hidden', async () => {
+    const whole = randomBytes(100_000);
+    const lost = randomBytes(100_000);
+    await ok(app.driver, 'plugin:sync|set_folder', { path: folder });
+    await ok(app.driver, 'plugin:sync|write', { name: DEVICE, content: whole.toString('base64') });
+    const temporary = await app.signalAndRestart('SIGKILL', async (d) => {
+      const watcher = watch(folder);
+      const created = new Promise((resolve, reject) => {
+        watcher.on('change', (_, name) => String(name).startsWith(`.${DEVICE}.tmp-`) && resolve(String(name)));
+        setTimeout(() => reject(new Error('no temporary file within 20 s')), 20000);
+      });
+      try {
+        await d.executeScript('window.qingribuBridge.invoke("plugin:sync|write", arguments[0]); return null;', {
+          name: DEVICE,
+          content: lost.toString('base64'),
+        });
+        const name = await created;
+        // The window goes on answering while the write waits on its worker.
+        assert.deepEqual(await ok(d, 'plugin:sync|folder'), { path: folder });
+        return name;
+      } finally {
+        watcher.close();
+      }
+    });
+    assert.deepEqual(readFileSync(path.join(folder, DEVICE)), whole);
+    assert.ok(readdirSync(folder).includes(temporary), `${temporary} in ${readdirSync(folder)}`);
+    const { entries } = await ok(app.driver, 'plugin:sync|list');
+    assert.deepEqual(
+      entries.map((e) => e.name),
+      [DEVICE],
+    );
+    assert.deepEqual(Buffer.from((await ok(app.driver, 'plugin:sync|read', { name: DEVICE })).content, 'base64'), whole);
+    // The next write completes.
+    await ok(app.driver, 'plugin:sync|write', { name: DEVICE, content: lost.toString('base64') });
+    assert.deepEqual(readFileSync(path.join(folder, DEVICE)), lost);
   });
 });

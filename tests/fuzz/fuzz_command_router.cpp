@@ -106,7 +106,7 @@ struct CheckingKeyRing : qingribu::KeyRing {
   }
 };
 
-constexpr std::array<std::string_view, 21> kGranted{"plugin:notification|notify",
+constexpr std::array<std::string_view, 22> kGranted{"plugin:notification|notify",
                                                     "plugin:notification|request_permission",
                                                     "plugin:notification|is_permission_granted",
                                                     "plugin:shell|open",
@@ -118,6 +118,7 @@ constexpr std::array<std::string_view, 21> kGranted{"plugin:notification|notify"
                                                     "plugin:backups|list",
                                                     "plugin:backups|read",
                                                     "plugin:backups|open_folder",
+                                                    "plugin:storage|room",
                                                     "plugin:sync|folder",
                                                     "plugin:sync|set_folder",
                                                     "plugin:sync|choose_folder",
@@ -161,7 +162,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   sync.folder = sync_folder().string();
   CheckingKeyRing keys;
   keys.fail = desktop.fail;
-  const qingribu::CommandRouter router(notifier, opener, desktop, backups, sync, keys);
+  static qingribu::DiskRoomWatch room(backups_folder());
+  const qingribu::CommandRouter router(notifier, opener, desktop, backups, sync, keys, nullptr,
+                                       &room);
 
   // Mostly granted names, so the handlers' argument checks are reached; sometimes any bytes.
   const std::uint8_t pick = data[1];

@@ -43,6 +43,12 @@ struct StoreAt {
       std::ofstream(store.folder() / (id.get<std::string>() + ".json"), std::ios::binary)
           << kExport;
     }
+    // Each file's time is when the store would have written it: the time its name says (the
+    // store rotates by the files' times).
+    for (const BackupEntry& entry : store.list()) {
+      fs::last_write_time(store.folder() / entry.name,
+                          fs::file_time_type::clock::from_sys(at_ms(entry.time_ms)));
+    }
   }
   std::set<std::string> ids() const {
     std::set<std::string> found;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -166,6 +167,61 @@ TEST_F(BackupStoreTest, RotationSparesTheNewBackupAndFilesItDidNotName) {
   EXPECT_EQ(listed.size(), 15u);
   EXPECT_TRUE(std::ranges::any_of(listed, [&](const BackupEntry& e) { return e.id == id; }));
   EXPECT_TRUE(fs::exists(store.folder() / "20200101-000000-000Z_daily.txt"));
+}
+
+TEST_F(BackupStoreTest, RotationGoesByWhenTheFilesWereWrittenAndFutureOnesGoFirst) {
+  // Names from a clock set 174 years ahead and back again: the names say 2200, the file times
+  // say when they really reached the disk.
+  const auto disk_now = fs::file_time_type::clock::now();
+  std::vector<std::string> real;
+  for (int i = 0; i < 13; ++i, now += 24h) {
+    const std::string id = *store.write("daily", kExport).id;
+    real.push_back(id);
+    fs::last_write_time(store.folder() / (id + ".json"), disk_now - 24h * (20 - i));
+  }
+  const std::string stamped_ahead = "22000101-000000-000Z_daily";
+  put_file(store.folder() / (stamped_ahead + ".json"), kExport);
+  fs::last_write_time(store.folder() / (stamped_ahead + ".json"), disk_now - 24h * 30);
+  const std::string written_ahead = "20261201-000000-000Z_daily";
+  put_file(store.folder() / (written_ahead + ".json"), kExport);
+  fs::last_write_time(store.folder() / (written_ahead + ".json"), disk_now + 24h * 365 * 174);
+
+  // 15 daily ones now: the one whose file time lies ahead goes, then the oldest file time.
+  const std::string today = *store.write("daily", kExport).id;
+  std::set<std::string> kept;
+  for (const BackupEntry& entry : store.list()) kept.insert(*entry.id);
+  std::set<std::string> expected(real.begin(), real.end());
+  expected.insert(today);
+  EXPECT_EQ(kept, expected);
+  EXPECT_EQ(kept.size(), BackupStore::kKeptDaily);
+}
+
+TEST_F(BackupStoreTest, ReadingSomethingOtherThanAFileNeverWaits) {
+  store.ensure_folder();
+  const struct {
+    const char* id;
+    std::function<void(const fs::path&)> make;
+  } cases[] = {
+      {"20261214-080000-000Z_daily",
+       [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }},
+      {"20261213-080000-000Z_daily",
+       [](const fs::path& at) { fs::create_symlink("/dev/zero", at); }},
+      {"20261212-080000-000Z_daily",
+       [](const fs::path& at) {
+         const fs::path pipe = at.parent_path().parent_path() / "pipe";
+         ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+         fs::create_symlink(pipe, at);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    c.make(store.folder() / (std::string(c.id) + ".json"));
+    // A named pipe opened for reading without a writer would wait here for good.
+    EXPECT_THROW(store.read(c.id), BackupError);
+  }
+  const std::vector<BackupEntry> listed = store.list();
+  EXPECT_EQ(listed.size(), std::size(cases));
+  EXPECT_TRUE(std::ranges::none_of(listed, [](const BackupEntry& e) { return e.readable; }));
 }
 
 TEST_F(BackupStoreTest, WritesATemporaryFileThenRenamesIt) {

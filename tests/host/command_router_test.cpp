@@ -2,17 +2,20 @@
 
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -618,6 +621,78 @@ TEST_F(CommandRouterTest, KeyCommandsRefuseBadIdsAndKeysWithoutShowingThem) {
         dispatch(command, nlohmann::json{{"spaceId", kSpace}, {"key", key}}.dump());
     EXPECT_EQ(reply.error, std::string(command) + ": keyring: " + *keys.refuse);
   }
+}
+
+TEST_F(CommandRouterTest, BackupWorkRunsOnTheWorkerAndAnswersFromTheMainLoop) {
+  SerialWorker worker;
+  const CommandRouter threaded{notifier, opener, desktop, backups, sync, keys, &worker};
+  backups.ensure_folder();
+  // A named pipe under a backup's name: reading it must neither hold the caller nor the worker.
+  const std::string pipe_id = "20261215-080000-000Z_daily";
+  ASSERT_EQ(::mkfifo((backups.folder() / (pipe_id + ".json")).c_str(), 0600), 0);
+
+  const std::string text = R"({"_type":"qingribu_settings_export","_v":1})";
+  std::vector<std::pair<std::string, CommandReply>> replies;
+  const auto send = [&](const char* command, const nlohmann::json& args) {
+    threaded.dispatch(command, args.dump(), [&replies, command](const CommandReply& reply) {
+      replies.emplace_back(command, reply);
+    });
+  };
+  const std::thread::id test_thread = std::this_thread::get_id();
+  std::thread::id answered_on;
+  threaded.dispatch("plugin:backups|read", nlohmann::json{{"id", pipe_id}}.dump(),
+                    [&](const CommandReply& reply) {
+                      answered_on = std::this_thread::get_id();
+                      replies.emplace_back("pipe", reply);
+                    });
+  send("plugin:backups|write", {{"reason", "daily"}, {"content", text}});
+  send("plugin:backups|list", nlohmann::json::object());
+  EXPECT_TRUE(replies.empty()) << "nothing is answered before the main loop runs";
+
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (replies.size() < 3 && std::chrono::steady_clock::now() < end) {
+    g_main_context_iteration(nullptr, FALSE);
+  }
+  EXPECT_EQ(answered_on, test_thread);
+  ASSERT_EQ(replies.size(), 3u);
+  // In the order sent: the store sees one command at a time.
+  EXPECT_EQ(replies[0].first, "pipe");
+  EXPECT_FALSE(replies[0].second.ok);
+  EXPECT_NE(replies[0].second.error.find("这不是一份备份文件"), std::string::npos)
+      << replies[0].second.error;
+  EXPECT_TRUE(replies[1].second.ok) << replies[1].second.error;
+  ASSERT_TRUE(replies[2].second.ok) << replies[2].second.error;
+  const auto listed = nlohmann::json::parse(replies[2].second.json);
+  ASSERT_EQ(listed.size(), 2u);
+  for (const auto& entry : listed) {
+    EXPECT_EQ(entry["readable"], entry["name"] != pipe_id + ".json") << entry;
+  }
+}
+
+TEST_F(CommandRouterTest, TheRecordsDiskRoomIsAskedWithTheSizeOfTheWrite) {
+  DiskRoomWatch room{data.path()};
+  const CommandRouter with_room{notifier, opener, desktop, backups, sync, keys, nullptr, &room};
+  const auto ask = [&](std::string_view args) {
+    CommandReply answer;
+    with_room.dispatch("plugin:storage|room", args, [&](const CommandReply& r) { answer = r; });
+    return answer;
+  };
+  const CommandReply plain = ask("{}");
+  ASSERT_TRUE(plain.ok) << plain.error;
+  const auto free = nlohmann::json::parse(plain.json)["free"].get<std::uint64_t>();
+  EXPECT_EQ(nlohmann::json::parse(plain.json)["enough"], free >= DiskRoomRule::kFloor);
+  // A write larger than the whole disk cannot fit, whatever is free.
+  const CommandReply huge = ask(nlohmann::json{{"bytes", free}}.dump());
+  ASSERT_TRUE(huge.ok) << huge.error;
+  EXPECT_EQ(nlohmann::json::parse(huge.json)["enough"], false);
+  for (const char* bad : {R"({"bytes":-1})", R"({"bytes":"12"})", R"({"bytes":1.5})"}) {
+    SCOPED_TRACE(bad);
+    const CommandReply refused = ask(bad);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_NE(refused.error.find("bytes"), std::string::npos) << refused.error;
+  }
+  // Without a watch (a host that cannot tell), the disk counts as having room.
+  EXPECT_EQ(nlohmann::json::parse(dispatch("plugin:storage|room", "{}").json)["enough"], true);
 }
 
 }  // namespace

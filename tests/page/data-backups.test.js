@@ -278,6 +278,11 @@ test('"恢复" puts a backup back through the import, after a confirmation and a
     entry: { id: 'broken', name: 'broken.json', time: new Date(2026, 7, 4, 9, 0).getTime(), reason: 'daily', size: 5, readable: true },
     content: '{"_type": "qingribu_settings_export", "tasks": [',
     });
+    // Once restored "successfully", storing the profile as null.
+    host.backups.push({
+    entry: { id: 'odd', name: 'odd.json', time: new Date(2026, 7, 4, 10, 0).getTime(), reason: 'daily', size: 99, readable: true },
+    content: '{"_type":"qingribu_settings_export","_v":1,"tasks":{"a":1},"schedule":"oops","reading":[{"date":5}],"profile":"x"}',
+    });
     wireBackups();
     await settle();
   };
@@ -297,15 +302,21 @@ test('"恢复" puts a backup back through the import, after a confirmation and a
     dialogs = [];
   });
 
-  await t.test('a damaged backup changes nothing and says why', async () => {
-    const before = storedTexts();
-    await restore('broken');
-    await settle();
-    assert.match(dialogs.at(-1)[1], /^恢复备份失败：文件内容不是完整的设置数据/);
-    assert.deepEqual(host.written(), []);
-    assert.deepEqual(storedTexts(), before);
-    dialogs = [];
-  });
+  const refused = [
+    ['a damaged backup', 'broken', /^恢复备份失败：文件内容不是完整的设置数据/],
+    ['a backup with members of the wrong kind', 'odd', /^恢复备份失败：文件里的「作息表」（schedule）不是列表；「每日任务」（tasks）不是列表；「档案」（profile）不是档案记录；「阅读记录」（reading）里没有一条可用的记录$/],
+  ];
+  for (const [what, id, message] of refused) {
+    await t.test(`${what} changes nothing and says why`, async () => {
+      const before = storedTexts();
+      await restore(id);
+      await settle();
+      assert.match(dialogs.at(-1)[1], message);
+      assert.deepEqual(host.written(), []);
+      assert.deepEqual(storedTexts(), before);
+      dialogs = [];
+    });
+  }
 
   await t.test('confirmed: the records now taken are backed up, then the backup replaces them', async () => {
     const now = exportText(AppState);

@@ -135,9 +135,10 @@ async function choose(file, { waitMs = 1000 } = {}) {
   Object.defineProperty(input, 'files', { value: file === null ? [] : [file], configurable: true });
   Object.defineProperty(input, 'value', { get: () => '', set: (v) => writes.push(v), configurable: true });
   const shown = dialogs.length;
+  const of = (kind) => dialogs.slice(shown).filter(([was]) => was === kind).map(([, text]) => text);
   input.dispatchEvent(new Event('change', { bubbles: true }));
-  for (let waited = 0; waited < waitMs && dialogs.length === shown; waited += 5) await new Promise((r) => setTimeout(r, 5));
-  return { alerts: dialogs.slice(shown).map(([, text]) => text), writes };
+  for (let waited = 0; waited < waitMs && of('alert').length === 0; waited += 5) await new Promise((r) => setTimeout(r, 5));
+  return { alerts: of('alert'), questions: of('confirm'), writes };
 }
 
 const jsonFile = (text) => new window.File([text], 'settings.json', { type: 'application/json' });
@@ -182,16 +183,6 @@ test('import outcomes', async (t) => {
       expect: { ...FIXTURE, schedule: [], profile: null, milestoneDone: { '2026-08-15||x': true } },
     },
     {
-      name: 'an empty object keeps the plan and profile, empties reminders and records',
-      text: '{}',
-      expect: { ...CURRENT, alarms: [], taskCheck: {}, reading: [], milestoneDone: {} },
-    },
-    {
-      name: 'a list counts as an object without members',
-      text: '[1, 2]',
-      expect: { ...CURRENT, alarms: [], taskCheck: {}, reading: [], milestoneDone: {} },
-    },
-    {
       name: 'a null profile removes it; reminders without enabled and repeat are on and daily',
       text: JSON.stringify({ profile: null, alarms: [{ time: '08:00', content: '读书' }], taskCheck: {}, milestoneDone: {} }),
       expect: {
@@ -204,21 +195,13 @@ test('import outcomes', async (t) => {
       },
     },
     {
-      name: 'members of the wrong kind',
-      text: JSON.stringify({
-        schedule: { time: '08:00' }, tasks: 'hw', alarms: 5, shortTermMilestones: null, readingPlans: {},
-        profile: 42, taskCheck: [1], reading: { bookId: 'book1' }, milestoneDone: 'done',
-      }),
-      expect: { ...CURRENT, alarms: [], profile: null, taskCheck: {}, reading: [], milestoneDone: {} },
-    },
-    {
       name: 'list elements that are not records are dropped; log entries stay as they stand',
       text: JSON.stringify({
         schedule: [null, 7, 'x', [1], { time: '09:00', content: '读' }],
         tasks: [[], { id: 't1', name: '跳绳' }],
         alarms: [null, 'x', { time: '07:00' }],
         shortTermMilestones: [3, { date: '2026-08-20', name: '完成' }],
-        readingPlans: ['p'],
+        readingPlans: ['p', { id: 'book7', name: '草房子' }],
         reading: [null, { date: '2026-08-01', amount: 3 }, { bookId: 'book1', date: '2026-08-02', amount: 4 }],
         taskCheck: { '2026-08-04': { t1: true } },
         milestoneDone: { '2026-08-20||完成': true },
@@ -229,7 +212,7 @@ test('import outcomes', async (t) => {
         tasks: [{ id: 't1', name: '跳绳' }],
         alarms: [{ time: '07:00', content: '', enabled: true, repeat: 'daily' }],
         shortTermMilestones: [{ date: '2026-08-20', name: '完成' }],
-        readingPlans: [],
+        readingPlans: [{ id: 'book7', name: '草房子' }],
         reading: [{ date: '2026-08-01', amount: 3 }, { bookId: 'book1', date: '2026-08-02', amount: 4 }],
         taskCheck: { '2026-08-04': { t1: true } },
         milestoneDone: { '2026-08-20||完成': true },
@@ -266,6 +249,18 @@ test('import outcomes', async (t) => {
   const failures = [
     { name: 'text that is not JSON', file: jsonFile('{"schedule": ['), alert: '导入失败：' + parserMessage },
     ...['42', 'null', '"text"', 'true'].map((text) => ({ name: `JSON ${text}`, file: jsonFile(text), alert: '导入失败：文件格式不正确' })),
+    // A file with nothing usable, or members of the wrong kind, once replaced the records and
+    // erased the profile, and said it succeeded.
+    ...['{}', '[1, 2]', '{"_type":"qingribu_settings_export","_v":1}'].map((text) => ({
+      name: `nothing usable: ${text}`, file: jsonFile(text), alert: '导入失败：文件里没有可导入的设置或记录',
+    })),
+    {
+      name: 'members of the wrong kind, each named',
+      file: jsonFile(JSON.stringify({
+        _type: 'qingribu_settings_export', _v: 1, tasks: { a: 1 }, schedule: 'oops', reading: [{ date: 5 }], profile: 'x', alarms: [],
+      })),
+      alert: '导入失败：文件里的「作息表」（schedule）不是列表；「每日任务」（tasks）不是列表；「档案」（profile）不是档案记录；「阅读记录」（reading）里没有一条可用的记录',
+    },
     { name: 'a file that cannot be read', file: { name: 'gone.json' }, alert: /^导入失败：.+/ },
   ];
   for (const c of failures) {

@@ -117,6 +117,25 @@ test(`[${ZONE}] date badge text and clock; the draft's start date is not used`, 
   Object.assign(AppState, { taskCheck: {}, reading: [] });
 });
 
+test(`[${ZONE}] before the start day the badge counts the days until it, never below zero`, () => {
+  installDom({ html: '<div id="dateBadge"></div>' });
+  discardDraft();
+  const badge = document.getElementById('dateBadge');
+  const cases = [
+    // A clock set back to 1970, against a start date in the summer of 2026.
+    { startDate: '2026-08-01', now: [1970, 1, 1, 8], text: '📅 1970-01-01 周四 · 距开始还有 20666 天 ' },
+    { startDate: '2026-09-01', now: [2026, 8, 31, 23, 59], text: '📅 2026-08-31 周一 · 距开始还有 1 天 ' },
+    { startDate: '2026-09-01', now: [2026, 9, 1, 0, 0], text: '📅 2026-09-01 周二 · 已陪伴你 1 天 ' },
+  ];
+  for (const { startDate, now, text } of cases) {
+    AppState.profile = { name: '小明', startDate };
+    setLocal(...now);
+    renderDateBadge();
+    assert.equal(badge.firstChild.textContent, text, `${startDate} at ${now.join('-')}`);
+  }
+  AppState.profile = null;
+});
+
 test(`[${ZONE}] the date badge turns over at local midnight`, async (t) => {
   const cases = [
     { before: [2026, 8, 31, 23, 59, 59], after: [2026, 9, 1, 0, 0, 0], text: '📅 2026-09-01 周二 · 已陪伴你 ' },

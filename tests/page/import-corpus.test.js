@@ -101,7 +101,10 @@ const CASES = [
       schedule: { time: '08:00' }, tasks: 'hw', alarms: 5, shortTermMilestones: null, readingPlans: true,
       profile: [1], taskCheck: [1], reading: { bookId: 'book1' }, milestoneDone: 'done',
     }),
-    check: (records) => assert.deepEqual(records, { ...CURRENT, alarms: [], profile: null, taskCheck: {}, reading: [], milestoneDone: {} }),
+    // Refused whole, naming each member: importing it once erased the profile and said it succeeded.
+    fails: '文件里的「作息表」（schedule）不是列表；「每日任务」（tasks）不是列表；「闹钟」（alarms）不是列表；' +
+      '「里程碑」（shortTermMilestones）不是列表；「阅读计划」（readingPlans）不是列表；「档案」（profile）不是档案记录；' +
+      '「打卡记录」（taskCheck）不是记录表；「阅读记录」（reading）不是列表；「里程碑完成记录」（milestoneDone）不是记录表',
   },
   {
     name: 'wrong kinds in every field of every entry',

@@ -12,12 +12,14 @@ import { applyExternalChange } from '../../page/records/external-change.js';
 import { MEMBERS, STORAGE_KEYS } from '../../page/records/keys.js';
 import { loadRecords } from '../../page/records/persist.js';
 import { flushWrites, update, writeLargeLater } from '../../page/records/write.js';
+import { onWritten } from '../../page/records/write-outcome.js';
 import { followOtherTabs } from '../../page/shell/follow-other-tabs.js';
 import { switchTab } from '../../page/shell/views.js';
 import { tickTask, wireCheckIn } from '../../page/daily/check-wiring.js';
 import { hasUnsavedSettings } from '../../page/settings/unsaved-edits.js';
 import { rebuildScheduleFromDOM } from '../../page/settings/rebuild-schedule.js';
 import { redrawSettings } from '../../page/settings/settings-redraw.js';
+import { timeRangePanel } from '../../page/settings/pickers/panels.js';
 
 const TODAY = '2026-08-03';
 setClock(() => new Date(2026, 7, 3, 9, 0).getTime());
@@ -66,7 +68,11 @@ function start(records = RECORDS, tab = 'settings') {
   switchTab(tab);
 }
 
-beforeEach(() => mock.restoreAll());
+beforeEach(() => {
+  mock.restoreAll();
+  // Save settings writes a console line; it says nothing here.
+  mock.method(console, 'log', () => {});
+});
 
 test('a tick stores what is stored now: the other tab’s tick stays, heard or not', () => {
   for (const heard of [true, false]) {
@@ -200,6 +206,17 @@ const MERGES = [
   },
 ];
 
+test('an open picker closes when the other tab changes what the editors show, not for a tick', async () => {
+  start();
+  $('#setSchedule .sched-row:nth-child(2) .s-time').click();
+  assert.ok(timeRangePanel.isOpen());
+  otherTabStores('taskCheck', { [TODAY]: { math: true } });
+  assert.ok(timeRangePanel.isOpen(), 'a tick elsewhere moves no row');
+  await settled();
+  otherTabStores('schedule', [SCHEDULE[0], ...RECORDS.schedule]);
+  assert.equal(timeRangePanel.isOpen(), false, 'its row may have moved');
+});
+
 test('Save merges the user’s changes into what the other tab stored', async (t) => {
   for (const { name, mine, theirs, saved, pick } of MERGES) {
     await t.test(name, async () => {
@@ -227,10 +244,15 @@ test('a change from elsewhere is all or nothing, repaired, and an equal value ch
   assert.throws(() => applyExternalChange({ tasks: [], alarms: [{ time: '07:00' }] }), { name: 'QuotaExceededError' });
   assert.equal(JSON.stringify(AppState), before);
   assert.deepEqual(stored('tasks'), RECORDS.tasks, 'the first write was put back');
-  mock.restoreAll();
+  window.Storage.prototype.setItem = setItem;
 
+  const heard = [];
+  const stop = onWritten((key, { external }) => heard.push([key, external]));
   assert.deepEqual(applyExternalChange({ tasks: RECORDS.tasks, profile: RECORDS.profile, nonsense: 1 }), []);
   assert.deepEqual(applyExternalChange({ alarms: [{ time: '07:00' }], tasks: 'not a list' }), ['tasks', 'alarms']);
+  update('profile', () => ({ name: '小红' }));
+  stop();
+  assert.deepEqual(heard, [[STORAGE_KEYS.tasks, true], [STORAGE_KEYS.alarms, true], [STORAGE_KEYS.profile, false]], 'a sync can tell its changes from the user’s');
   assert.deepEqual(AppState.alarms, [{ time: '07:00', content: '', enabled: true, repeat: 'daily' }]);
   assert.equal(AppState.tasks.length > 0, true, 'a value of the wrong kind is repaired as at start-up');
   assert.deepEqual(stored('alarms'), AppState.alarms);

@@ -77,17 +77,18 @@ test('rows are drawn from the draft as their tables say', () => {
   assert.match($('#scheduleProp').innerHTML, /cat-legend/);
 });
 
-test('profile fields show the keys the draft profile holds and keep what they show for the rest', () => {
+// After restore defaults the fields once kept the old name, and "保存设置" stored it again.
+test('profile fields show the draft profile, and are empty for the keys it lacks', () => {
   openSettings({ profile: { name: '小明', gender: '男' } });
   assert.equal($('[data-pf="name"]').value, '小明');
   assert.equal($('[data-pf="gender"]').value, '男');
   $('[data-pf="stage"]').value = '手写的';
-  getDraft().profile = { name: '' };
+  getDraft().profile = { name: '小红' };
   // A draft changed outside the editors shows at the next drawing of the settings tab.
   redrawAll();
-  assert.equal($('[data-pf="name"]').value, '');
-  assert.equal($('[data-pf="gender"]').value, '男');
-  assert.equal($('[data-pf="stage"]').value, '手写的');
+  assert.deepEqual($$('[data-pf]').map((f) => [f.dataset.pf, f.value]), [
+    ['name', '小红'], ['gender', ''], ['birthday', ''], ['stage', ''], ['startDate', ''],
+  ]);
 });
 
 test('an edit reaches the reminder its row shows, by stored index, not display position', () => {

@@ -11,6 +11,9 @@ import { update } from '../../page/records/write.js';
 import { STORAGE_KEYS } from '../../page/records/keys.js';
 import { switchTab } from '../../page/shell/views.js';
 import { wireTodayView } from '../../page/daily/today-wiring.js';
+import { importChosenFile } from '../../page/data/import-settings.js';
+import { restoreDefaults } from '../../page/data/restore-defaults.js';
+import { REVERT_BEFORE_IMPORT_QUESTION } from '../../page/settings/settings-save.js';
 
 setClock(() => new Date(2026, 7, 3, 9, 0).getTime()); // a Monday
 after(() => setClock(null));
@@ -192,4 +195,57 @@ test('Save settings keeps the rows that show the saved draft and redraws the one
     after.map((row) => (row === plan ? 'drawn again' : 'kept')),
   );
   assert.ok(!before.includes(plan), 'the plan row was drawn again');
+});
+
+// An import once replaced a typed name and an added task row without a word.
+test('an import with unsaved settings edits asks first, in the revert question’s words; a no changes nothing', async (t) => {
+  const file = new window.File([JSON.stringify({ tasks: [{ id: 'swim', name: '游泳', target: '', emoji: '🏊' }], profile: { name: '文件里的名字' } })], 'a.json');
+  const choose = async () => {
+    const input = { files: [file], value: 'a.json' };
+    await importChosenFile(input);
+    return input.value;
+  };
+  const cases = [
+    { name: 'no edits: no question', edit: () => {}, answer: null, imported: true },
+    { name: 'a typed name and an added task row, answered no', edit: () => { $('[data-pf="name"]').value = '小红'; $('#addTaskRow').click(); }, answer: false, imported: false },
+    { name: 'the same edits, answered yes', edit: () => { $('[data-pf="name"]').value = '小红'; $('#addTaskRow').click(); }, answer: true, imported: true },
+  ];
+  for (const { name, edit, answer, imported } of cases) {
+    await t.test(name, async () => {
+      openSettings(RECORDS);
+      const questions = [];
+      const alerts = [];
+      window.confirm = (question) => {
+        questions.push(question);
+        return answer;
+      };
+      window.alert = (text) => alerts.push(text);
+      edit();
+      const before = JSON.stringify(localStorage);
+      assert.equal(await choose(), '', 'the input is cleared either way');
+      assert.deepEqual(questions, answer === null ? [] : [REVERT_BEFORE_IMPORT_QUESTION]);
+      assert.match(REVERT_BEFORE_IMPORT_QUESTION, /确定撤销本次未保存的修改吗？/);
+      if (imported) {
+        assert.deepEqual(alerts, ['导入成功，设置与记录已更新 ✅']);
+        assert.equal(stored('profile').name, '文件里的名字');
+        assert.deepEqual($$('#setTasks [data-tfield="name"]').map((f) => f.value), ['游泳']);
+      } else {
+        assert.deepEqual(alerts, []);
+        assert.equal(JSON.stringify(localStorage), before, 'nothing stored');
+        assert.equal($('[data-pf="name"]').value, '小红', 'the typed name stays');
+        assert.equal($$('#setTasks .set-row').length, 2, 'the added row stays');
+      }
+    });
+  }
+});
+
+// After "恢复默认" the form kept the old name, and "保存设置" stored it again.
+test('after restore defaults the profile fields are empty, and Save settings stores no old name', async () => {
+  openSettings({ ...RECORDS, profile: { name: '小明', gender: '男', birthday: '2016-05-01', stage: '三年级', startDate: '2026-07-01' } });
+  window.confirm = () => true;
+  window.alert = () => {};
+  await restoreDefaults();
+  assert.deepEqual($$('[data-pf]').map((f) => f.value), ['', '', '', '', '']);
+  $('#saveSettings').click();
+  assert.deepEqual(stored('profile'), { name: '', gender: '', birthday: '', stage: '', startDate: '' });
 });

@@ -53,6 +53,8 @@ test('rotation: the newest 14 daily and 20 pre-operation backups stay, each grou
   const day = (n, reason = 'daily') => freeBackupId(Date.UTC(2026, 7, 1 + n, 9), reason, []);
   const dailies = (count) => Array.from({ length: count }, (_, i) => day(i));
   const befores = (count) => Array.from({ length: count }, (_, i) => day(i, 'before-restore-defaults'));
+  const stamp2200 = freeBackupId(Date.UTC(2200, 0, 1), 'daily', []);
+  const later2200 = freeBackupId(Date.UTC(2200, 5, 1), 'daily', []);
   const CASES = [
     { name: '15 days → 14 kept', ids: dailies(15), written: day(14), out: [day(0)] },
     { name: '14 days → all kept', ids: dailies(14), written: day(13), out: [] },
@@ -62,6 +64,10 @@ test('rotation: the newest 14 daily and 20 pre-operation backups stay, each grou
     { name: 'pre-operation reasons count together', ids: [...befores(10), ...Array.from({ length: 11 }, (_, i) => day(i, 'before-import'))], written: day(10, 'before-import'), out: [day(0, 'before-restore-defaults')] },
     // A clock set back: the new backup looks oldest and still stays; the oldest other goes.
     { name: 'written with a clock set back', ids: [...dailies(14), day(-30)], written: day(-30), out: [day(0)] },
+    // Written while the clock read 2200, then the clock put right: that one goes first, not the
+    // oldest real day, and today's new backup keeps its place.
+    { name: 'stamped in the future', ids: [...dailies(13), stamp2200, day(13)], written: day(13), out: [stamp2200] },
+    { name: 'two in the future', ids: [...dailies(14), stamp2200, later2200], written: day(13), out: [stamp2200, later2200] },
     // Records that are not ours never go, however many.
     { name: 'foreign keys stay', ids: [...dailies(15), 'notes', '20261215-183001-123Z_weekly', 7], written: day(14), out: [day(0)] },
     { name: 'no such id written', ids: dailies(20), written: 'notes', out: [] },
@@ -78,9 +84,14 @@ test('rotation: the newest 14 daily and 20 pre-operation backups stay, each grou
 test('entries: a record of ours is readable; anything else is listed as unreadable and the list stays whole', () => {
   const ID = '20261215-183001-123Z_before-import';
   const CASES = [
+    // As written now: the text and its size in UTF-8 bytes (here 3 for 读).
+    { key: ID, value: { text: '{"_type":"读"}', size: 15 }, entry: { id: ID, name: ID, time: AT, reason: 'before-import', size: 15, readable: true } },
+    { key: ID, value: { text: '{}' }, entry: { id: ID, name: ID, time: AT, reason: 'before-import', size: 2, readable: true } },
+    // As earlier versions wrote it: the text as a Blob.
     { key: ID, value: { content: blob('{"_type":"x"}') }, entry: { id: ID, name: ID, time: AT, reason: 'before-import', size: 13, readable: true } },
     // Damaged: a value that is no backup record, or one that could not be read back.
     { key: ID, value: { content: 'text, not a blob' }, entry: { id: ID, name: ID, time: AT, reason: 'before-import', size: 0, readable: false } },
+    { key: ID, value: { text: 42 }, entry: { id: ID, name: ID, time: AT, reason: 'before-import', size: 0, readable: false } },
     { key: ID, value: undefined, entry: { id: ID, name: ID, time: AT, reason: 'before-import', size: 0, readable: false } },
     { key: ID, value: [blob('x')], entry: { id: ID, name: ID, time: AT, reason: 'before-import', size: 0, readable: false } },
     // Foreign: keys the store never gives, of every kind a key can be.
@@ -102,7 +113,7 @@ test('entries: a record of ours is readable; anything else is listed as unreadab
   assert.deepEqual(entries.slice(0, 3).map((entry) => entry.id), ['20261216-080000-000Z_daily', '20261215-183001-123Z-1_daily', ID]);
   const rows = backupRows(entries);
   assert.equal(rows.length, CASES.length + 2);
-  assert.deepEqual(rows.filter((row) => row.readable).map((row) => row.why), ['每日备份', '每日备份', '导入前']);
+  assert.deepEqual(rows.filter((row) => row.readable).map((row) => row.why), ['每日备份', '每日备份', '导入前', '导入前', '导入前']);
 });
 
 test('the store refuses a bad reason, a text that is no settings export and an id it never gives, before any storage', async () => {

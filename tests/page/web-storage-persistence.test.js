@@ -49,12 +49,20 @@ test('asked at the first stored write only; a failed write does not ask; a refus
   }
 });
 
-test('a granted request tells nothing', async () => {
-  const storage = browserStorage({ grants: true });
-  let refusals = 0;
-  keepStorageOnFirstWrite({ storage, onRefused: () => { refusals += 1; } });
-  noteWrite('qingribu_tasks_v1', true);
-  await new Promise((resolve) => setImmediate(resolve));
-  assert.deepEqual(storage.calls, ['persisted', 'persist']);
-  assert.equal(refusals, 0);
+test('only a promise to keep the storage tells nothing; a browser that cannot be asked is not one', async () => {
+  const cases = [
+    ['granted', browserStorage({ grants: true }), 0],
+    ['a storage manager without persist', { estimate: async () => ({}) }, 1],
+    ['no storage manager at all', undefined, 1],
+  ];
+  for (const [name, storage, told] of cases) {
+    resetWriteOutcome();
+    let refusals = 0;
+    const stop = keepStorageOnFirstWrite({ storage: storage ?? {}, onRefused: () => { refusals += 1; } });
+    noteWrite('qingribu_tasks_v1', true);
+    noteWrite('qingribu_tasks_v1', true);
+    await new Promise((resolve) => setImmediate(resolve));
+    stop();
+    assert.equal(refusals, told, name);
+  }
 });

@@ -202,6 +202,26 @@ test('in the database: 21 backups before an operation keep 20, foreign and damag
   await pollPage(page, () => 0, () => dialogs.length === 2);
   assert.equal(dialogs[1], '恢复备份失败：找不到这份备份');
   assert.equal(await storedRecords(page), before);
+
+  // A backup an earlier version stored as a Blob still restores.
+  dialogs.length = 0;
+  await page.click('#backupList [data-backup-id="20260103-080000-000Z_before-import"]');
+  await pollPage(page, () => 0, () => dialogs.length === 2);
+  assert.equal(dialogs[1], '已从备份恢复，设置与记录已更新 ✅');
+  assert.deepEqual(JSON.parse(await page.evaluate(() => localStorage.getItem('qingribu_tasks_v1'))), []);
+  // What it wrote itself is text: the record holds the export and its size, no Blob.
+  const newest = await page.evaluate(
+    ({ name, store }) =>
+      new Promise((resolve) => {
+        const open = indexedDB.open(name);
+        open.onsuccess = () => {
+          const request = open.result.transaction(store).objectStore(store).getAll();
+          request.onsuccess = () => resolve(request.result.filter((value) => typeof value?.text === 'string').map((value) => typeof value.size));
+        };
+      }),
+    { name: DATABASE, store: STORE },
+  );
+  assert.ok(newest.length >= 2 && newest.every((kind) => kind === 'number'), JSON.stringify(newest));
   assert.deepEqual(page.errors, []);
 });
 

@@ -3,6 +3,7 @@
 // a precache list of every file, the headers file and how the local server applies it.
 import { before, test } from 'node:test';
 import assert from 'node:assert/strict';
+import http from 'node:http';
 import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { readFileSync } from 'node:fs';
@@ -126,6 +127,18 @@ test('the server answers under its sub-path only, with the file\'s headers, and 
       assert.equal((await get(refused)).status, 404, refused);
     }
     assert.equal((await get(SUB_PATH, { method: 'POST' })).status, 405);
+    // A page opened deeper inside the folder is sent to the app; a file asked for there is not found.
+    // (fetch sends a mode of its own: a browser's opening of a page is asked for by hand.)
+    const deep = await new Promise((resolve, reject) => {
+      http.get(`${origin}${SUB_PATH}deep/link`, { headers: { 'sec-fetch-mode': 'navigate', accept: 'text/html' } }, (response) => {
+        response.resume();
+        resolve(response);
+      }).on('error', reject);
+    });
+    assert.equal(deep.statusCode, 302);
+    assert.equal(deep.headers.location, SUB_PATH);
+    assert.equal(deep.headers['content-security-policy'], CONTENT_SECURITY_POLICY);
+    assert.equal((await get(`${SUB_PATH}deep/assets/index.js`)).status, 404);
   } finally {
     await server.close();
   }

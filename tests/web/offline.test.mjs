@@ -99,3 +99,40 @@ test('a build of another version replaces the app at the next start and leaves o
   assert.match(await page.textContent('#todaySchedule'), /离线晨读/);
   assert.deepEqual(page.errors, []);
 });
+
+// A deeper address inside the worker's scope was answered with the document, whose relative
+// addresses then pointed into folders that do not exist: five files not found, "加载中…" for good.
+test('a deeper address inside the scope shows the app: at the first visit, online and offline', async () => {
+  const server = await session.serve(first.out);
+  const deep = `${server.url}deep/link?from=bookmark`;
+  const page = await session.open(server, { storage: RECORDS });
+  const missing = [];
+  page.on('response', (response) => {
+    if (response.status() === 404) missing.push(response.url());
+  });
+  await untilWorkerControls(page);
+
+  const shows = async (how) => {
+    await page.goto(deep);
+    await page.waitForSelector('#todaySchedule .slot');
+    assert.match(await page.textContent('#todaySchedule'), /离线晨读/, how);
+    assert.equal(page.url(), server.url, how);
+    // The policy stays in force in the document.
+    assert.equal(await page.$eval('meta[http-equiv="Content-Security-Policy"]', (meta) => meta.content.includes("script-src 'self'")), true, how);
+  };
+  await shows('online, the worker answering');
+  await server.close();
+  await page.context().setOffline(true);
+  await shows('offline');
+  assert.deepEqual(missing, []);
+  assert.deepEqual(page.errors, []);
+
+  // Before any worker is installed the server sends the address to the app, with its headers.
+  const fresh = await session.serve(first.out);
+  const other = await session.open(fresh, { storage: RECORDS });
+  const response = await other.goto(`${fresh.url}deep/link`);
+  await other.waitForSelector('#todaySchedule .slot');
+  assert.equal(other.url(), fresh.url);
+  assert.match(response.headers()['content-security-policy'], /default-src 'self'/);
+  assert.deepEqual(other.errors, []);
+});

@@ -57,7 +57,15 @@ export function serveWebFolder({ root, base = '/', host = '127.0.0.1', port = 0 
     const file = path.resolve(folder, '.' + relative);
     if (!file.startsWith(folder + path.sep) || path.basename(file) === HEADERS_FILE) return notFound(res);
     try {
-      if (!(await stat(file)).isFile()) return notFound(res);
+      if (!(await stat(file).catch(() => null))?.isFile()) {
+        // A page opened at an address inside the folder that names no file is sent to the app,
+        // as its offline worker does once installed: the document's addresses are relative.
+        if (isNavigation(req)) {
+          res.writeHead(302, { location: base, ...headersFor(rules, '/') }).end();
+          return;
+        }
+        return notFound(res);
+      }
       const body = await readFile(file);
       const etag = `"${createHash('sha1').update(body).digest('base64url')}"`;
       const headers = {
@@ -91,6 +99,13 @@ export function serveWebFolder({ root, base = '/', host = '127.0.0.1', port = 0 
       });
     });
   });
+}
+
+// What a browser sends when it opens a page, not when a page fetches a file.
+function isNavigation(req) {
+  const mode = req.headers['sec-fetch-mode'];
+  if (mode !== undefined) return mode === 'navigate';
+  return /\btext\/html\b/.test(req.headers.accept ?? '');
 }
 
 function notFound(res) {

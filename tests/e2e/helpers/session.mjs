@@ -76,3 +76,20 @@ export async function waitFor(probe, { timeoutMs = 10000, intervalMs = 100, what
     await new Promise((resolve) => setTimeout(resolve, intervalMs));
   }
 }
+
+/** Accepts the next dialog (confirm or alert) of the WebDriver session and gives back its text. */
+export async function acceptNextDialog(driver) {
+  const dialog = await waitFor(
+    async () => {
+      try {
+        return await driver.switchTo().alert();
+      } catch {
+        return false;
+      }
+    },
+    { what: 'a dialog' },
+  );
+  const text = await dialog.getText();
+  await dialog.accept();
+  return text;
+}

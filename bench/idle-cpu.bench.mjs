@@ -26,12 +26,17 @@
 //
 // Usage: node bench/idle-cpu.bench.mjs [--seconds 30] [--settle-s 8] [--screens guide,today,…]
 //          [--build out/release] [--app EXECUTABLE] [--label TEXT] [--per-second] [--tuning LIST]
-//          [--beside]
+//          [--beside] [--threads] [--hog N] [--skip-floors]
 //   --app     measures another build of the app (e.g. a copy of an earlier one) with this build's
 //             load probe.
+//   --threads splits each screen's runtime by thread too; --hog N keeps N busy processes of its
+//             own running (under `taskset -c 2,3` they share two cores with the app);
+//   --skip-floors, with --beside, measures only the app's screens and the clock beside them.
+// Each second's runtime, the median second and the bursts go into the JSON as well.
 //   --tuning  changes the app's web view set-up for this run (see bench/native/load-probe.cpp), e.g.
 //             feature.<identifier>=false for one of the engine's features.
 //   (starts its own desktop session through scripts/with-desktop-session.sh when needed)
+import { spawn } from 'node:child_process';
 import { cpSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { cpus, loadavg } from 'node:os';
 import path from 'node:path';
@@ -39,6 +44,7 @@ import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
 import { cpuMsOfTree, inDesktopSession, launch, releaseApp, runtimeOver, sleep, wallMs } from './lib/app-start.mjs';
 import { table } from './lib/report.mjs';
+import { secondsSummary } from './lib/seconds.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const GOALS = { rest: 1.0, timer: 1.5 };
@@ -63,7 +69,9 @@ const SCREENS = [
   ['timer', 'focus timer, stopped', nav('timer')],
   ['timer-running', 'focus timer, running', `document.getElementById('timerStart').click();`],
   ['read', 'reading', `document.getElementById('timerReset').click(); ${nav('read')}`],
-  ['settings', 'settings', nav('settings')],
+  // A field with the keyboard's focus: its caret blinks (or, blinking switched off, stays drawn).
+  ['typing', 'reading, a field focused', `document.getElementById('readAmount').focus();`],
+  ['settings', 'settings', `document.activeElement?.blur(); ${nav('settings')}`],
   [
     'picker',
     'settings, a picker open',
@@ -97,6 +105,9 @@ function options(argv) {
       'per-second': { type: 'boolean', default: false },
       tuning: { type: 'string', default: '' },
       beside: { type: 'boolean', default: false },
+      hog: { type: 'string', default: '0' },
+      'skip-floors': { type: 'boolean', default: false },
+      threads: { type: 'boolean', default: false },
     },
   });
   const o = {
@@ -109,8 +120,13 @@ function options(argv) {
     perSecond: values['per-second'],
     tuning: values.tuning,
     beside: values.beside,
+    hog: Number(values.hog),
+    skipFloors: values['skip-floors'],
+    threads: values.threads,
   };
   if (!(o.seconds > 0 && o.settleS >= 0)) throw new Error('--seconds must be above 0, --settle-s at least 0');
+  if (!(Number.isInteger(o.hog) && o.hog >= 0)) throw new Error('--hog takes a number of busy processes');
+  if (o.skipFloors && !o.beside) throw new Error('--skip-floors needs --beside, the baseline then measured');
   for (const id of o.screens) {
     if (!SCREENS.some(([known]) => known === id)) throw new Error(`unknown screen ${id}`);
   }
@@ -169,19 +185,23 @@ function commander(child) {
 }
 
 // The tree's CPU time over `seconds`: the scheduler's runtime of every thread (precise), split by
-// process, and beside it the tick-sampled user + system time that earlier runs reported. With
-// perSecond, each second's runtime per process goes to stderr: a steady cost shows in every
-// line, an occasional one in a few.
+// process, and beside it the tick-sampled user + system time that earlier runs reported. Each
+// second's runtime per process is kept (`seconds`, ms), with the median second and the bursts
+// found in them, so a run can be judged afterwards; with perSecond it also goes to stderr: a
+// steady cost shows in every line, an occasional one in a few.
 const total = (kinds) => Object.values(kinds).reduce((a, b) => a + b, 0);
-async function cpuOver(pid, seconds, { perSecond = false } = {}) {
+async function cpuOver(pid, seconds, { perSecond = false, threads = false } = {}) {
   const load = loadavg()[0];
+  const byThread = threads ? {} : null;
   const startTicks = cpuMsOfTree(pid);
   const startWall = wallMs();
+  const perKind = [];
   const spent = await runtimeOver(pid, seconds, (n, second) => {
+    perKind.push(Object.fromEntries(Object.entries(second).map(([k, ms]) => [k, Math.round(ms * 100) / 100])));
     if (!perSecond) return;
     const line = Object.entries(second).map(([k, ms]) => `${k} ${ms.toFixed(1)}`).join(', ');
     process.stderr.write(`  ${n} s (${new Date().toTimeString().slice(0, 8)}): ${line} ms\n`);
-  });
+  }, byThread);
   const wall = wallMs() - startWall;
   const byKind = Object.fromEntries(Object.keys(spent).map((k) => [k, (spent[k] / wall) * 100]));
   return {
@@ -190,6 +210,9 @@ async function cpuOver(pid, seconds, { perSecond = false } = {}) {
     ticksPct: ((cpuMsOfTree(pid) - startTicks) / wall) * 100,
     load,
     loadAfter: loadavg()[0],
+    ...secondsSummary(perKind.map(total)),
+    seconds: perKind,
+    ...(byThread ? { threadsMs: Object.fromEntries(Object.entries(byThread).sort((a, b) => b[1] - a[1]).map(([k, ms]) => [k, Math.round(ms * 10) / 10])) } : {}),
   };
 }
 
@@ -241,12 +264,17 @@ async function measureApp(o, beside = null) {
       await sleep(o.settleS * 1000);
       const [figures, clock] = await Promise.all([
         cpuOver(run.child.pid, o.seconds, o),
-        beside ? cpuOver(beside.child.pid, o.seconds) : null,
+        beside ? cpuOver(beside.child.pid, o.seconds, { threads: o.threads }) : null,
       ]);
       results.push({ id, name, ...figures, beside: clock });
       const split = Object.entries(figures.byKind).map(([k, v]) => `${k} ${v.toFixed(2)}`).join(', ');
-      const besideText = clock ? `; the ticking clock beside it ${clock.pct.toFixed(2)} %` : '';
-      process.stderr.write(`${name}: ${figures.pct.toFixed(2)} % (${split})${besideText}\n`);
+      const besideText = clock ? `; the ticking clock beside it ${clock.pct.toFixed(2)} %, median second ${clock.medianSecondMs} ms` : '';
+      if (o.threads) {
+        const top = (f) => Object.entries(f.threadsMs).slice(0, 8).map(([k, ms]) => `${k} ${ms}`).join(', ');
+        process.stderr.write(`  threads, app: ${top(figures)}\n${clock ? `  threads, clock: ${top(clock)}\n` : ''}`);
+      }
+      const bursts = figures.bursts.map((b) => `${b.seconds} s from ${b.at + 1} s (${b.ms} ms)`).join(', ') || 'none';
+      process.stderr.write(`${name}: ${figures.pct.toFixed(2)} % (${split}), median second ${figures.medianSecondMs} ms, bursts ${bursts}${besideText}\n`);
     }
   } finally {
     await run.stop();
@@ -254,12 +282,32 @@ async function measureApp(o, beside = null) {
   return results;
 }
 
+// A machine under load, of the bench's own making: `count` processes that spin for the whole run.
+// They run where the bench runs; under `taskset -c 2,3` they and the app share those two cores,
+// as on a laptop compiling something.
+function startHogs(count) {
+  const hogs = Array.from({ length: count }, () => spawn(process.execPath, ['-e', 'for (;;);'], { stdio: 'ignore' }));
+  return () => {
+    for (const hog of hogs) hog.kill('SIGKILL');
+  };
+}
+
 async function main() {
   const o = options(process.argv.slice(2));
+  const stopHogs = startHogs(o.hog);
+  try {
+    await measureAll(o);
+  } finally {
+    stopHogs();
+  }
+}
+
+async function measureAll(o) {
   const dir = staticPage();
   // A floor that could not be measured (the window did not come up on a loaded machine) is taken
   // from the other one; without either the run fails.
   const floorOnce = async (when) => {
+    if (o.skipFloors) return null;
     try {
       const figures = await measureBare(o, dir);
       process.stderr.write(`bare window (${when}): ${figures.pct.toFixed(2)} %\n`);
@@ -282,6 +330,7 @@ async function main() {
   // Not a floor: the bare window with only a clock ticking, beside the app's screens that show one;
   // once as WebKitGTK draws by default, once as the app draws (no accelerated compositing).
   const tickingOnce = async (noCompositing) => {
+    if (o.skipFloors) return null;
     const what = `bare window with a ticking clock${noCompositing ? ', drawn as the app draws' : ''}`;
     try {
       const figures = await measureBare(o, staticPage({ clock: true }), { noCompositing });
@@ -296,21 +345,23 @@ async function main() {
   const tickingAsApp = await tickingOnce(true);
   floorBefore ??= floorAfter;
   floorAfter ??= floorBefore;
-  if (!floorBefore) throw new Error('the bare window was not measured');
-  const floor = (floorBefore.pct + floorAfter.pct) / 2;
+  if (!floorBefore && !o.skipFloors) throw new Error('the bare window was not measured');
+  const floor = floorBefore ? (floorBefore.pct + floorAfter.pct) / 2 : 0;
   const goal = (id) => (id === 'timer-running' ? GOALS.timer : GOALS.rest);
   const pair = (key) => `${floorBefore[key].toFixed(2)} / ${floorAfter[key].toFixed(2)}`;
   const split = (s) => ['ui', 'web', 'network'].map((k) => s.byKind[k].toFixed(2)).join(' / ');
   // With --beside: the ticking clock's cost over the same seconds, and the screen's multiple of it.
   const besideCell = (s) => (o.beside ? [s.beside ? `${s.beside.pct.toFixed(2)} (${(s.pct / s.beside.pct).toFixed(2)} ×)` : ''] : []);
+  // The median second and the bursts (two or more seconds in a row above twice it).
+  const secondsCell = (s) => `${s.medianSecondMs.toFixed(1)} / ${s.bursts.length ? s.bursts.map((b) => `${b.seconds} s`).join(' ') : '-'}`;
   const rows = [
-    ['bare window, static page (floor)', pair('pct'), '', '', '', pair('ticksPct'), `${floorBefore.load.toFixed(1)} / ${floorAfter.load.toFixed(1)}`, ...besideCell({})],
+    ...(floorBefore ? [['bare window, static page (floor)', pair('pct'), '', '', '', pair('ticksPct'), `${floorBefore.load.toFixed(1)} / ${floorAfter.load.toFixed(1)}`, ...besideCell({}), `${secondsCell(floorBefore)}`]] : []),
     ...[
       ['bare window, a clock ticking each second', ticking],
       ['  the same, drawn as the app draws (no compositing)', tickingAsApp],
     ]
       .filter(([, t]) => t)
-      .map(([name, t]) => [name, t.pct.toFixed(2), floor > 0 ? (t.pct / floor).toFixed(1) : '-', '', split(t), t.ticksPct.toFixed(2), t.load.toFixed(1), ...besideCell({})]),
+      .map(([name, t]) => [name, t.pct.toFixed(2), floor > 0 ? (t.pct / floor).toFixed(1) : '-', '', split(t), t.ticksPct.toFixed(2), t.load.toFixed(1), ...besideCell({}), secondsCell(t)]),
     ...screens.map((s) => [
       s.name,
       s.pct.toFixed(2),
@@ -320,6 +371,7 @@ async function main() {
       s.ticksPct.toFixed(2),
       s.load.toFixed(1),
       ...besideCell(s),
+      secondsCell(s),
     ]),
   ];
   console.log(
@@ -327,7 +379,7 @@ async function main() {
       `every thread) over ${o.seconds} s after ${o.settleS} s to settle, % of one core.\n`,
   );
   const besideHead = o.beside ? ['clock beside, % (screen ×)'] : [];
-  console.log(table(rows, ['screen', 'CPU %', '× floor', 'goal', 'ui / web / network', 'ticks %', 'load 1 min', ...besideHead]));
+  console.log(table(rows, ['screen', 'CPU %', '× floor', 'goal', 'ui / web / network', 'ticks %', 'load 1 min', ...besideHead, 'median s ms / bursts']));
   console.log(`\n(${cpus().length} cores; load average now ${loadavg().map((l) => l.toFixed(1)).join(' ')})`);
   const out = path.join(root, 'artifacts', `bench-idle-cpu${o.label ? `-${o.label}` : ''}.json`);
   mkdirSync(path.dirname(out), { recursive: true });

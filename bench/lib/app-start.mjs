@@ -46,7 +46,9 @@ export function cpuMsOfTree(rootPid) {
 // A thread's runtime vanishes with it, so each thread is followed from read to read: `read()`
 // returns what the tree spent since the meter was made, counting a thread that ended only up to
 // the last read that saw it (read every second or so to keep that small).
-function runtimeMeter(rootPid) {
+// With `threads` (an object), the same runtime is also summed there per kind and thread name
+// ("web:WebKitWebProces", "web:CPUPaintingThr…"): which thread of a process spent it.
+function runtimeMeter(rootPid, threads = null) {
   const last = new Map(); // "pid/tid" → ns at the last read
   const spent = { ui: 0, web: 0, network: 0, other: 0 };
   let first = true;
@@ -69,7 +71,14 @@ function runtimeMeter(rootPid) {
         }
         const key = `${pid}/${tid}`;
         // A thread first seen after the meter was made was started since: all of it counts.
-        if (!first) spent[kind] += (ns - (last.get(key) ?? 0)) / 1e6;
+        if (!first) {
+          const ms = (ns - (last.get(key) ?? 0)) / 1e6;
+          spent[kind] += ms;
+          if (threads && ms > 0) {
+            const thread = `${kind}:${commandName(`${pid}/task/${tid}`)}`;
+            threads[thread] = (threads[thread] ?? 0) + ms;
+          }
+        }
         last.set(key, ns);
       }
     }
@@ -81,9 +90,10 @@ function runtimeMeter(rootPid) {
 }
 
 // What the tree spends over `seconds`, per kind of process (ms), reading the meter each second;
-// `onSecond(n, spentThatSecond)` sees each second's share.
-export async function runtimeOver(rootPid, seconds, onSecond = () => {}) {
-  const meter = runtimeMeter(rootPid);
+// `onSecond(n, spentThatSecond)` sees each second's share; `threads`, if given, gets the split by
+// thread (see runtimeMeter).
+export async function runtimeOver(rootPid, seconds, onSecond = () => {}, threads = null) {
+  const meter = runtimeMeter(rootPid, threads);
   let last = meter.read();
   for (let n = 1, left = seconds * 1000; left > 0; n += 1, left -= 1000) {
     await sleep(Math.min(1000, left));

@@ -14,17 +14,21 @@
 //   net-pressure=<MB>[/<conservative>/<strict>/<poll s>]   and of the network process
 //   env.<NAME>=<value>                      an environment variable the child processes inherit
 //   feature.<identifier>=true|false         one of webkit_settings_get_all_features()
+//   gtk.<GtkSettings property>=<value>      the application's GTK settings, which the engine
+//                                           follows too, e.g. gtk.gtk-overlay-scrolling=false
 //
 // With QINGRIBU_BENCH_COMMANDS=1 each line read from standard input is the body of a JavaScript
 // function run in the first web view (it may return a promise); the probe then prints
 // "js-done <line number> ok <JSON of the value>" or "js-done <line number> error <message>". The
-// idle benchmark reaches each screen of the unchanged release app this way.
+// idle benchmark reaches each screen of the unchanged release app this way. A line
+// "gtk-set <GtkSettings property> <value>" changes the application's GTK settings instead.
 #include <dlfcn.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -107,6 +111,8 @@ void set_property_from_text(GObject* object, const std::string& name, const std:
     g_type_class_unref(klass);
   } else if (spec->value_type == G_TYPE_UINT) {
     g_value_set_uint(&value, std::stoul(text));
+  } else if (spec->value_type == G_TYPE_INT) {
+    g_value_set_int(&value, std::stoi(text));
   } else if (spec->value_type == G_TYPE_STRING) {
     g_value_set_string(&value, text.c_str());
   } else {
@@ -127,6 +133,8 @@ void tune_view(WebKitWebView* view) {
   for (const auto& [key, value] : knobs()) {
     if (key.rfind("set.", 0) == 0) set_property_from_text(G_OBJECT(settings), key.substr(4), value);
     if (key.rfind("feature.", 0) == 0) set_feature(settings, key.substr(8), value);
+    if (key.rfind("gtk.", 0) == 0)
+      set_property_from_text(G_OBJECT(gtk_settings_get_default()), key.substr(4), value);
   }
   if (const std::string* model = knob("cache")) {
     WebKitCacheModel cache = *model == "viewer"    ? WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER
@@ -178,7 +186,19 @@ gboolean on_command_line(GIOChannel* channel, GIOCondition, gpointer) {
   gsize length = 0;
   const GIOStatus status = g_io_channel_read_line(channel, &line, &length, nullptr, nullptr);
   if (status == G_IO_STATUS_EOF || status == G_IO_STATUS_ERROR) return G_SOURCE_REMOVE;
-  if (line) {
+  if (line && std::strncmp(line, "gtk-set ", 8) == 0) {
+    // "gtk-set <GtkSettings property> <value>": changes the application's GTK settings now, as a
+    // user's desktop settings would while the app runs.
+    command_count += 1;
+    std::string rest(line + 8);
+    while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r')) rest.pop_back();
+    const size_t space = rest.find(' ');
+    set_property_from_text(G_OBJECT(gtk_settings_get_default()), rest.substr(0, space),
+                           space == std::string::npos ? "" : rest.substr(space + 1));
+    std::printf("js-done %d ok null\n", command_count);
+    std::fflush(stdout);
+    g_free(line);
+  } else if (line) {
     command_count += 1;
     webkit_web_view_call_async_javascript_function(command_view, line, -1, nullptr, nullptr,
                                                    nullptr, nullptr, on_command_done,

@@ -35,6 +35,8 @@ WebKitSettings* view_settings() {
 }
 
 WebKitWebView* create_view(const MainWindowParts& parts) {
+  // The web process takes the GTK settings it follows when it starts, with the view.
+  tune_gtk_settings(gtk_settings_get_default());
   WebKitUserContentManager* scripts = create_page_scripts();
   WebKitSettings* settings = view_settings();
   // Reminder tones use Web Audio, which must play without a click first.

@@ -1,6 +1,26 @@
 #include "web_view_tuning.h"
 
 namespace qingribu {
+namespace {
+
+// With gtk-cursor-blink off, the engine repaints a focused field's caret on every frame instead
+// of leaving it drawn: about 5 % of a core for as long as a field has focus. A caret that blinks
+// once a day is the steady caret that setting asks for.
+constexpr int kSteadyCaretBlinkMs = 24 * 60 * 60 * 1000;
+
+void keep_caret_steady_without_blinking(GtkSettings* settings) {
+  gboolean blink = TRUE;
+  g_object_get(settings, "gtk-cursor-blink", &blink, nullptr);
+  if (blink) return;
+  g_object_set(settings, "gtk-cursor-blink-time", kSteadyCaretBlinkMs, "gtk-cursor-blink", TRUE,
+               nullptr);
+}
+
+void on_cursor_blink_changed(GtkSettings* settings, GParamSpec*, gpointer) {
+  keep_caret_steady_without_blinking(settings);
+}
+
+}  // namespace
 
 WebKitWebContext* new_tuned_web_context(WebKitWebsiteDataManager* data) {
   auto* context = WEBKIT_WEB_CONTEXT(
@@ -16,6 +36,15 @@ void tune_view_settings(WebKitSettings* settings) {
   // and draws the same without it.
   webkit_settings_set_hardware_acceleration_policy(settings,
                                                    WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+}
+
+void tune_gtk_settings(GtkSettings* settings) {
+  keep_caret_steady_without_blinking(settings);
+  static bool watching = false;
+  if (watching) return;
+  watching = true;
+  g_signal_connect(settings, "notify::gtk-cursor-blink", G_CALLBACK(on_cursor_blink_changed),
+                   nullptr);
 }
 
 }  // namespace qingribu

@@ -13,4 +13,8 @@ WebKitWebContext* new_tuned_web_context(WebKitWebsiteDataManager* data);
 // Applied to the view's settings before its first load.
 void tune_view_settings(WebKitSettings* settings);
 
+// The application's GTK settings, which the web engine follows too; applied before the first web
+// view is made, and kept when the desktop's settings change.
+void tune_gtk_settings(GtkSettings* settings);
+
 }  // namespace qingribu

@@ -1,5 +1,5 @@
 // How the header clock ticks, and why. It is written once a second (date-badge.js tickClock,
-// which changes only the clock's one text node, see frames/write-text.js), and in a hidden window
+// which replaces only the clock's own text, see frames/write-text.js), and in a hidden window
 // not at all: nobody sees it there, and it ticks again, at once, when the window is shown (the
 // pacing is frames/paced-ticks.js). In the desktop window every drawn frame has a fixed cost,
 // whatever it changes: while the focus timer runs, its tick also writes the clock and the clock's

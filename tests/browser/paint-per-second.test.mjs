@@ -16,35 +16,24 @@ let session;
 before(async () => { session = await startBrowserSession(); });
 after(() => session?.close());
 
-// The id of the element holding each of the text nodes named by the trace (its DOM node ids).
-async function holders(page, nodeIds) {
-  if (nodeIds.length === 0) return [];
-  const cdp = await page.context().newCDPSession(page);
-  try {
-    await cdp.send('DOM.getDocument', { depth: 0 });
-    const { nodeIds: found } = await cdp.send('DOM.pushNodesByBackendIdsToFrontend', { backendNodeIds: nodeIds });
-    const ids = [];
-    for (const nodeId of found) {
-      const { object } = await cdp.send('DOM.resolveNode', { nodeId });
-      const { result } = await cdp.send('Runtime.callFunctionOn', {
-        objectId: object.objectId,
-        functionDeclaration: 'function () { return this.nodeType === 3 ? this.parentElement?.id ?? "?" : `<${this.nodeName}>`; }',
-        returnByValue: true,
-      });
-      ids.push(result.value);
-    }
-    return ids;
-  } finally {
-    await cdp.detach();
-  }
-}
-
-// Over TRACED_MS: the holders of every text laid out again, each repainted item with its reason,
-// and the repaints grouped into frames.
+// Over TRACED_MS: the id of every element whose text the page wrote (a mutation observer in the
+// page: a text node replaced or given new data), what the engine laid out again and why, each
+// repainted item with its reason, and the repaints grouped into frames.
 async function traceAtRest(page) {
+  await page.evaluate(() => {
+    window.__written = [];
+    window.__writes = new MutationObserver((records) => {
+      for (const r of records) window.__written.push((r.type === 'characterData' ? r.target.parentElement : r.target)?.id || `<${r.target.nodeName}>`);
+    });
+    window.__writes.observe(document, { subtree: true, childList: true, characterData: true });
+  });
   await session.browser.startTracing(page, { categories: CATEGORIES });
   await page.waitForTimeout(TRACED_MS);
   const events = JSON.parse((await session.browser.stopTracing()).toString()).traceEvents;
+  const written = await page.evaluate(() => {
+    window.__writes.disconnect();
+    return window.__written;
+  });
   const layouts = events.filter((e) => e.name === 'LayoutInvalidationTracking').map((e) => e.args.data);
   const repaints = events.filter((e) => e.name === 'InvalidateDisplayItemClient').sort((a, b) => a.ts - b.ts);
   const frames = [];
@@ -54,9 +43,9 @@ async function traceAtRest(page) {
     else frames.push([event]);
   }
   return {
-    relaidOut: await holders(page, layouts.map((data) => data.nodeId)),
-    reasons: [...new Set(layouts.map((data) => data.reason))],
-    repainted: [...new Set(repaints.map((e) => `${e.args.client} (${e.args.reason})`))],
+    written,
+    relaidOut: [...new Set(layouts.map((data) => `${data.nodeName} (${data.reason})`))],
+    repainted: [...new Set(repaints.map((e) => e.args.client))],
     frames: frames.map((frame) => frame.length),
   };
 }
@@ -89,14 +78,17 @@ test('each second only the clock, and the running timer\'s digits, are laid out 
     }
     // The entrance animations and any list drawn in two are over by then.
     await page.waitForTimeout(1500);
-    const { relaidOut, reasons, repainted, frames } = await traceAtRest(page);
+    const { written, relaidOut, repainted, frames } = await traceAtRest(page);
 
-    assert.deepEqual([...new Set(relaidOut)].sort(), [...texts].sort(), `${label}: the texts changed`);
+    assert.deepEqual([...new Set(written)].sort(), [...texts].sort(), `${label}: the texts written`);
     for (const text of texts) {
-      assert.ok(relaidOut.filter((id) => id === text).length >= 3, `${label}: #${text} changes every second (${relaidOut})`);
+      assert.ok(written.filter((id) => id === text).length >= 3, `${label}: #${text} changes every second (${written})`);
     }
-    assert.deepEqual(reasons, ['Text changed'], `${label}: why anything was laid out again`);
-    assert.deepEqual(repainted, ['LayoutText #text (geometry)'], `${label}: what was repainted`);
+    // Only text is laid out again: a text node given new data, or replaced by a new one.
+    for (const item of relaidOut) {
+      assert.match(item, /^#text \((Text changed|Added to layout|Removed from layout)\)$/, `${label}: laid out again: ${relaidOut}`);
+    }
+    assert.deepEqual(repainted, ['LayoutText #text'], `${label}: what was repainted`);
     assert.ok(frames.length <= Math.ceil(TRACED_MS / 1000), `${label}: one frame a second at most (${frames})`);
     assert.ok(frames.every((items) => items <= texts.length), `${label}: each frame repaints only those texts (${frames})`);
     await page.close();

@@ -162,18 +162,21 @@ test(`[${ZONE}] the date badge turns over at local midnight`, async (t) => {
   }
 });
 
-// Each second only the clock's own text node changes: a tick or a redraw of the header that
-// rebuilt the badge would relay and repaint the whole header every second.
+// Each second only the clock's own text changes: a tick or a redraw of the header that rebuilt
+// the badge would relay and repaint the whole header every second. The badge's text node and the
+// clock's element stay; the clock's text is replaced once for the one new second.
 test(`[${ZONE}] a tick and a header redraw keep the badge's nodes and change only the time`, () => {
   installDom({ html: '<div id="dateBadge"></div>' });
   AppState.profile = { startDate: '2026-08-01' };
   setLocal(2026, 8, 31, 9, 5, 7);
   renderDateBadge();
   const badge = document.getElementById('dateBadge');
-  const nodes = () => [badge.firstChild, badge.lastChild, badge.lastChild.firstChild];
+  const nodes = () => [badge.firstChild, badge.lastChild];
   const before = nodes();
   const changes = [];
-  new window.MutationObserver((records) => changes.push(...records.map((r) => r.type))).observe(badge, {
+  new window.MutationObserver((records) =>
+    changes.push(...records.map((r) => `${r.type} ${r.target.id || r.target.nodeName}`)),
+  ).observe(badge, {
     subtree: true,
     childList: true,
     characterData: true,
@@ -184,7 +187,7 @@ test(`[${ZONE}] a tick and a header redraw keep the badge's nodes and change onl
   tickClock();
   assert.deepEqual(nodes(), before);
   assert.equal(badge.lastChild.textContent, '09:05:08');
-  return new Promise((resolve) => setTimeout(resolve, 0)).then(() => assert.deepEqual(changes, ['characterData']));
+  return new Promise((resolve) => setTimeout(resolve, 0)).then(() => assert.deepEqual(changes, ['childList clock']));
 });
 
 test(`[${ZONE}] subtitle with every profile field`, () => {

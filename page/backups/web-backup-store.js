@@ -8,7 +8,7 @@ import { freeBackupId, isValidBackupId, isValidReason } from './backup-ids.js';
 import { backupContent, backupEntry, backupRecord, isSettingsExport, sortBackupEntries } from './backup-records.js';
 import { rotatedOut } from './backup-rotation.js';
 
-export const DATABASE_NAME = 'qingribu-backups';
+const DATABASE_NAME = 'qingribu-backups';
 const DATABASE_VERSION = 1;
 const STORE = 'backups';
 // As on the desktop: a settings export beyond this is no backup of ours.

@@ -20,7 +20,7 @@ export function tickTask(taskId, checked, today = todayString()) {
   checkInWritten(before);
 }
 
-export function resetToday() {
+function resetToday() {
   const today = todayString();
   const before = checkInState(AppState.taskCheck, today);
   update('taskCheck', (check) => {
@@ -31,7 +31,7 @@ export function resetToday() {
 
 // Flips the reached state of the milestone under `key`. A bare-date entry of the same date, left by
 // an older form of the data, is dropped.
-export function toggleMilestone(key) {
+function toggleMilestone(key) {
   const datePart = keyDatePart(key);
   update('milestoneDone', (done) => {
     if (datePart && Object.hasOwn(done, datePart)) delete done[datePart];

@@ -21,7 +21,7 @@ export function dayLabel(day) {
   return `${month}月${date}日 ${isoWeekdayName(day.weekday)}`;
 }
 
-export function countText(day) {
+function countText(day) {
   return day.total === 0 ? '没有任务' : `${day.done} / ${day.total} 项完成`;
 }
 
@@ -47,7 +47,7 @@ export function calendarLayout(days) {
   return { columns, cells, months };
 }
 
-export function calendarSize(columns) {
+function calendarSize(columns) {
   return { width: LEFT + Math.max(columns, 1) * STEP, height: TOP + 7 * STEP };
 }
 

@@ -4,7 +4,7 @@
 import { dayNumber, dayText, formatDate } from '../foundation/dates.js';
 import { asText, isRecord } from '../foundation/record-values.js';
 
-export const RECENT_DAYS = 120;
+const RECENT_DAYS = 120;
 
 const CALENDAR_DATE = /^\d{4}-\d{2}-\d{2}$/;
 

@@ -1,7 +1,7 @@
 // The key of a milestone in MilestoneDoneMap and in every button's data-milestone: date, "||", name.
 import { asText, readEntry } from '../foundation/record-values.js';
 
-export const KEY_SEPARATOR = '||';
+const KEY_SEPARATOR = '||';
 
 export function milestoneKey(milestone) {
   return asText(milestone?.date) + KEY_SEPARATOR + asText(milestone?.name);

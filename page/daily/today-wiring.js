@@ -13,7 +13,7 @@ const UNREADABLE_TIME = '这一行的开始时间看不懂（应像 07:30），�
 // Adds the reminder of schedule row `index`, or removes the one matching it, in the records and in
 // an open settings draft. Returns "added", "removed", "unreadable" when the row's start is no clock
 // time (such a reminder could never fire), or null when the row has no time.
-export function toggleRowReminder(index) {
+function toggleRowReminder(index) {
   const entry = Number.isInteger(index) && index >= 0 ? AppState.schedule[index] : undefined;
   if (!isRecord(entry) || asText(entry.time).trim() === '') return null;
   const start = bellTime(entry.time);

@@ -6,9 +6,9 @@ import { percentOf } from '../foundation/schedule-math.js';
 
 const WEEKDAY_LABELS = ['一', '二', '三', '四', '五', '六', '日'];
 
-export const RATE_GOOD = '#10b981';
-export const RATE_FAIR = 'var(--accent)';
-export const RATE_LOW = '#ef4444';
+const RATE_GOOD = '#10b981';
+const RATE_FAIR = 'var(--accent)';
+const RATE_LOW = '#ef4444';
 
 export function rateColor(percent) {
   if (percent >= 80) return RATE_GOOD;
@@ -22,7 +22,7 @@ export function taskIds(tasks) {
 }
 
 // A day has a check-in once any task was ticked or unticked, deleted tasks included.
-export function hasCheckIn(taskCheck, date) {
+function hasCheckIn(taskCheck, date) {
   return entryCount(readEntry(taskCheck, date)) > 0;
 }
 

@@ -8,7 +8,7 @@ import { REVERT_BEFORE_IMPORT_QUESTION } from '../settings/settings-save.js';
 import { hasUnsavedSettings } from '../settings/unsaved-edits.js';
 
 export const IMPORT_DONE = '导入成功，设置与记录已更新 ✅';
-export const IMPORT_FAILED = '导入失败：';
+const IMPORT_FAILED = '导入失败：';
 
 // The file's text, read as UTF-8 (a byte-order mark is dropped by the decoder).
 function readFileText(file) {

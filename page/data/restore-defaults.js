@@ -11,8 +11,8 @@ import { BACKUP_REASONS } from '../backups/backup-rules.js';
 export const RESTORE_QUESTION =
   '恢复默认设置会把作息表、每日任务、闹钟、里程碑、档案重置为出厂值。\n' +
   '打卡记录与连续打卡天数将清空，阅读记录保留。确定继续吗？';
-export const RESTORE_DONE = '已恢复默认设置 ✅（打卡记录与连续打卡已清空，阅读记录保留）';
-export const RESTORE_FAILED = '恢复默认失败：';
+const RESTORE_DONE = '已恢复默认设置 ✅（打卡记录与连续打卡已清空，阅读记录保留）';
+const RESTORE_FAILED = '恢复默认失败：';
 
 // True when the defaults were restored; where backups are kept, a promise of it (the records
 // are backed up first, and a failed backup asks before anything changes).

@@ -6,7 +6,7 @@ export const FEEDBACK_URL = 'https://qingribu.app/feedback';
 // set by QINGRIBU_UPDATE_SERVICE_URL when the page is bundled). A bundle without that define reads
 // a page global of the same name, which is how tests point the page at their loopback service.
 const UPDATE_SERVICE_URL = 'https://update.qingribu.app';
-export const UPDATE_CHECK_PATH = '/api/update/check';
+const UPDATE_CHECK_PATH = '/api/update/check';
 
 export function updateCheckUrl() {
   const base = typeof __UPDATE_SERVICE_URL__ !== 'undefined' ? String(__UPDATE_SERVICE_URL__) : UPDATE_SERVICE_URL;

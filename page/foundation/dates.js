@@ -5,8 +5,8 @@
 import { now } from './clock.js';
 import { asText } from './record-values.js';
 
-export const DAY_MS = 86400000;
-export const DAY_MINUTES = 1440;
+const DAY_MS = 86400000;
+const DAY_MINUTES = 1440;
 const WEEKDAY_NAMES = ['周日', '周一', '周二', '周三', '周四', '周五', '周六'];
 
 export function pad2(n) {

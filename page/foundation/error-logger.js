@@ -1,5 +1,5 @@
 // Uncaught script errors go to the console only; the user never sees them.
-export const ERROR_PREFIX = 'GLOBAL_ERR_STACK: ';
+const ERROR_PREFIX = 'GLOBAL_ERR_STACK: ';
 
 export function installErrorLogger(target = window) {
   target.addEventListener('error', (event) => {

@@ -25,7 +25,7 @@ export const themes = deepFreeze([
 ]);
 
 // Theme field → custom property, in the order they are set; null: every theme defines it.
-export const THEME_PROPERTY_MAP = deepFreeze([
+const THEME_PROPERTY_MAP = deepFreeze([
   ['bg', '--bg', null],
   ['card', '--card-bg', null],
   ['text', '--text', null],

@@ -5,7 +5,7 @@ import { escapeHtml } from '../foundation/escape.js';
 import { categoryShares } from '../foundation/schedule-math.js';
 import { shownRecords } from '../records/draft.js';
 
-export function categoryBadgesHtml(shares) {
+function categoryBadgesHtml(shares) {
   const shareOf = new Map((Array.isArray(shares) ? shares : []).map((item) => [item?.id, item?.share]));
   return categories
     .map(({ id, color }) => {

@@ -5,7 +5,7 @@ import { asText } from '../foundation/record-values.js';
 import { AppState } from '../records/app-state.js';
 import { writeText } from '../frames/write-text.js';
 
-export const DEFAULT_START_DATE = '2026-08-01';
+const DEFAULT_START_DATE = '2026-08-01';
 
 // Calendar days from the start date to the local date of the instant, counting the start day
 // as 1, so the count turns over at local midnight together with the badge's date (measured from
@@ -19,14 +19,14 @@ export function daysTogether(startDate, instantMs) {
 
 // The badge's count in words: from the start day on, the days together; before it (a start date
 // ahead, or a clock set back years) how many days remain, never a negative count.
-export function togetherText(count) {
+function togetherText(count) {
   if (!Number.isFinite(count)) return '';
   return count >= 1 ? `已陪伴你 ${count} 天` : `距开始还有 ${1 - count} 天`;
 }
 
 // Without a start date the count runs from the first day of use: the earliest day with a check-in
 // or a reading entry, or today (a new user's first day counts 1, not the days since a fixed date).
-export function firstDayOfUse(records, today) {
+function firstDayOfUse(records, today) {
   let first = today;
   for (const day of Object.keys(records.taskCheck ?? {})) if (day < first && !Number.isNaN(dayNumber(day))) first = day;
   for (const entry of Array.isArray(records.reading) ? records.reading : []) {

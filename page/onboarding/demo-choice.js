@@ -5,7 +5,7 @@ import { PRESET_MEMBERS } from '../records/keys.js';
 import { replaceMembers } from '../records/write.js';
 
 // The five planning lists for a choice; anything but "blank" is the sample plan. Pure.
-export function demoLists(choice) {
+function demoLists(choice) {
   const lists = {};
   for (const list of PRESET_MEMBERS) lists[list] = choice === 'blank' ? [] : freshPreset(list);
   return lists;

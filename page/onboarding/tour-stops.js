@@ -1,6 +1,6 @@
 // The tour's eight stops over the settings page and what the panel shows at each. Pure.
 // Each stop points at the settings heading whose data-tour-title is its anchor.
-export const TOUR_STOPS = Object.freeze([
+const TOUR_STOPS = Object.freeze([
   { anchor: '档案', emoji: '\u{1F64B}' },
   { anchor: '作息', emoji: '\u{1F5D3}\uFE0F' },
   { anchor: '任务', emoji: '\u{1F4DD}' },

@@ -53,7 +53,7 @@ function lift(selector) {
   heading.scrollIntoView?.({ block: 'center', behavior: still ? 'auto' : 'smooth' });
 }
 
-export function showTourStop(index) {
+function showTourStop(index) {
   currentStop = index;
   const view = tourStopView(index, getTextTable().tour);
   const set = (id, write) => {

@@ -3,7 +3,7 @@ import { asciiDigits, dayNumber } from '../foundation/dates.js';
 import { asText } from '../foundation/record-values.js';
 
 // More pages, chapters or minutes than anyone logs in one entry is a typing slip.
-export const MAX_AMOUNT = 100000;
+const MAX_AMOUNT = 100000;
 
 export const ENTRY_MESSAGES = Object.freeze({
   noAmount: '请填写今天的进度',

@@ -9,7 +9,7 @@ const BARS = { width: 320, height: 120, top: 16, bottom: 18 };
 
 const round = (n) => Math.round(n * 10) / 10;
 
-export function paceText(name, pace, mode) {
+function paceText(name, pace, mode) {
   const unit = shortUnit(mode);
   const planned = pace.expected === null ? '' : `，按计划应读 ${Math.round(pace.expected)} ${unit}`;
   return `《${name}》${pace.startDate} 至 ${pace.endDate}：已读 ${Math.round(pace.read)} ${unit}${planned}，${paceWords(pace, mode)}`;

@@ -3,7 +3,7 @@
 import { asText, isRecord } from '../foundation/record-values.js';
 import { logEntries, unitLabel } from './reading-progress.js';
 
-export const CSV_HEADER = ['日期', '书名', '计量', '当日进度'];
+const CSV_HEADER = ['日期', '书名', '计量', '当日进度'];
 
 // Newest date first; entries of one date keep the order they were added in. The entries are
 // grouped by date and only the dates are sorted: years of entries share a few thousand dates at

@@ -31,7 +31,7 @@ export function goalText(value) {
 }
 
 // Every plan record with its progress; automatic finishes are applied and stored on the way.
-export function plansWithProgress(plans, log) {
+function plansWithProgress(plans, log) {
   const index = logIndexOf(log);
   const out = [];
   for (const plan of Array.isArray(plans) ? plans : []) {
@@ -118,7 +118,7 @@ function moreButton(shown, total) {
   return moreButtonHtml('data-logmore', shown, total);
 }
 
-export function renderReadLog() {
+function renderReadLog() {
   const list = byId('readLogList');
   if (!list) return;
   const rows = shownLogOf(AppState.reading);

@@ -35,7 +35,7 @@ function storedPlan(id) {
   return id === '' ? undefined : plansById(AppState.readingPlans).get(id);
 }
 
-export function markPlanDone(planId) {
+function markPlanDone(planId) {
   if (!storedPlan(asText(planId))) return false;
   const today = todayString();
   updatePlanEverywhere(planId, (plan) => {
@@ -45,7 +45,7 @@ export function markPlanDone(planId) {
   return true;
 }
 
-export function undoPlanDone(planId) {
+function undoPlanDone(planId) {
   const plan = storedPlan(asText(planId));
   if (!plan) return false;
   const read = amountRead(plan, AppState.reading);
@@ -82,7 +82,7 @@ export function addLogEntry() {
   return true;
 }
 
-export function hintText(planId) {
+function hintText(planId) {
   const plan = storedPlan(asText(planId));
   if (!plan) return '';
   const unit = unitLabel(plan.mode);
@@ -105,7 +105,7 @@ export function deleteLogEntry(position) {
   return true;
 }
 
-export function exportLog() {
+function exportLog() {
   if (!Array.isArray(AppState.reading) || AppState.reading.filter(isRecord).length === 0) {
     window.alert(MESSAGES.nothingToExport);
     return false;
@@ -114,7 +114,7 @@ export function exportLog() {
   return true;
 }
 
-export function clearLog() {
+function clearLog() {
   if (!Array.isArray(AppState.reading) || AppState.reading.length === 0) {
     window.alert(MESSAGES.nothingToClear);
     return false;

@@ -72,7 +72,7 @@ const idOf = (member, entry) => (ID_MEMBERS.has(member) && isRecord(entry) && ty
 // Entries with an id are the entry of that id; the others the first equal entry not yet taken, or
 // else the first entry not yet taken between the places of the neighbours found (an entry changed
 // in place).
-export function matchEntries(member, base, theirs) {
+function matchEntries(member, base, theirs) {
   const match = base.map(() => -1);
   const taken = new Set();
   const take = (i, t) => {

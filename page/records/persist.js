@@ -6,7 +6,7 @@ import { loadStored, takeStored } from './storage.js';
 
 // Each member's parsed stored value; absent or unreadable keys are left undefined. The texts read
 // are the ones the records now hold: a later other text was written by another tab.
-export function readStoredRecords() {
+function readStoredRecords() {
   const raw = {};
   for (const member of MEMBERS) raw[member] = takeStored(STORAGE_KEYS[member], undefined);
   return raw;

@@ -4,7 +4,7 @@ import { asText, isRecord } from '../foundation/record-values.js';
 import { FILE_MEMBERS } from '../records/keys.js';
 import { FILE_TYPE, FILE_VERSION } from './settings-file.js';
 
-export function exportDocument(records) {
+function exportDocument(records) {
   const file = { _type: FILE_TYPE, _v: FILE_VERSION };
   for (const member of FILE_MEMBERS) file[member] = records[member];
   return file;

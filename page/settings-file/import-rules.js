@@ -5,8 +5,8 @@ import { FILE_MEMBERS } from '../records/keys.js';
 import { MEMBER_TABLE } from '../records/members.js';
 import { repairRecords } from '../records/repair.js';
 
-export const NOT_AN_OBJECT = '文件格式不正确';
-export const NOTHING_USABLE = '文件里没有可导入的设置或记录';
+const NOT_AN_OBJECT = '文件格式不正确';
+const NOTHING_USABLE = '文件里没有可导入的设置或记录';
 export const NOT_JSON = '文件内容不是完整的设置数据';
 export const TOO_DEEP = '文件里的数据层次太多，不是本程序导出的设置文件';
 // An exported file nests four levels (file, member, entry, field); far deeper nesting can only be
@@ -46,7 +46,7 @@ const usableEntry = (member, entry) => isRecord(entry) && (member !== 'reading' 
 
 // Why the file cannot be imported, one text per member of the wrong kind (each named), or the
 // one reason that no member is usable; empty when it can. Whatever is not a member is left alone.
-export function memberProblems(file) {
+function memberProblems(file) {
   const problems = [];
   let usable = 0;
   for (const member of FILE_MEMBERS) {

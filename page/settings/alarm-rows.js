@@ -5,7 +5,7 @@ import { asText, isRecord } from '../foundation/record-values.js';
 import { repeatChoice } from './choice-tables.js';
 
 // Stored indices in display order: by time as text, equal times in list order.
-export function alarmDisplayOrder(alarms) {
+function alarmDisplayOrder(alarms) {
   const timeOf = (index) => (isRecord(alarms[index]) ? asText(alarms[index].time) : '');
   return alarms
     .map((_, index) => index)
@@ -15,7 +15,7 @@ export function alarmDisplayOrder(alarms) {
     });
 }
 
-export function alarmRowHtml(alarm, index) {
+function alarmRowHtml(alarm, index) {
   const record = isRecord(alarm) ? alarm : {};
   const repeat = repeatChoice(record.repeat);
   return (

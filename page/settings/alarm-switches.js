@@ -3,7 +3,7 @@
 import { ALARMS_SWITCHED_OFF } from '../reminders/alarm-ticker.js';
 import { boundIndex, draftEntry } from './bound-entry.js';
 
-export function syncAlarmSwitches(doc = document) {
+function syncAlarmSwitches(doc = document) {
   for (const box of doc.querySelectorAll('#setAlarms input[data-afield="enabled"]')) {
     const entry = draftEntry('alarms', boundIndex(box.closest('.alarm-row')));
     if (entry) box.checked = entry.enabled !== false;

@@ -1,6 +1,6 @@
 // Pure geometry of dragging a schedule row, in window CSS pixels.
 
-export const DRAG_THRESHOLD_PX = 5;
+const DRAG_THRESHOLD_PX = 5;
 
 // The drag starts once the pointer is 5 px or more away from the press on either axis.
 export function passedThreshold(press, point, threshold = DRAG_THRESHOLD_PX) {
@@ -13,8 +13,8 @@ export function dropSide(pointerY, target) {
   return pointerY - target.top > target.height / 2 ? 'after' : 'before';
 }
 
-export const EDGE_ZONE_PX = 48;
-export const MAX_SCROLL_STEP_PX = 14;
+const EDGE_ZONE_PX = 48;
+const MAX_SCROLL_STEP_PX = 14;
 
 // Pixels to scroll the page per frame while the pointer rests near the top or bottom of the part
 // of the window the page shows between its fixed bars: faster the deeper into the zone; 0 outside.

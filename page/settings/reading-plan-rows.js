@@ -18,7 +18,7 @@ function modeOptions(mode) {
   return MODES.map(({ value, label }) => `<option value="${value}"${value === mode ? ' selected' : ''}>${label}</option>`).join('');
 }
 
-export function readingPlanRowHtml(plan, index) {
+function readingPlanRowHtml(plan, index) {
   const record = isRecord(plan) ? plan : {};
   const amount = (field, placeholder) =>
     `<input type="text" inputmode="numeric" class="rp-num" data-rfield="${field}" placeholder="${placeholder}" aria-label="${placeholder}" value="${escapeHtml(amountText(record[field]))}">`;

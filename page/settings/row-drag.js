@@ -85,7 +85,7 @@ function listen(win, add) {
   win[method]('blur', onRelease);
 }
 
-export function endDrag() {
+function endDrag() {
   const { row, started, doc, frame } = drag;
   if (!row) return;
   const win = doc.defaultView;
@@ -112,7 +112,7 @@ function onPress(event) {
 
 // Without a pointer: Alt+↑ or Alt+↓ on a row's handle moves the row one place, through the same
 // page-order-to-draft step as a drag. The handle keeps focus and the new place is announced.
-export function moveRowByKey(handle, step) {
+function moveRowByKey(handle, step) {
   const doc = handle.ownerDocument;
   const row = handle.closest('.sched-row');
   let neighbour = step < 0 ? row.previousElementSibling : row.nextElementSibling;

@@ -17,7 +17,7 @@ function categoryButtons(type) {
     .join('');
 }
 
-export function scheduleRowHtml(entry, index) {
+function scheduleRowHtml(entry, index) {
   const record = isRecord(entry) ? entry : {};
   const day = asText(entryDay(record));
   const emoji = asText(record.emoji) || '📌';

@@ -35,7 +35,7 @@ const DELETE_MEMBERS = {
   readingplan: 'readingPlans',
 };
 
-export function addRow(buttonId, doc = document) {
+function addRow(buttonId, doc = document) {
   const kind = NEW_ENTRIES[buttonId];
   if (!kind) return;
   startStructuralEdit(doc);
@@ -48,7 +48,7 @@ export function addRow(buttonId, doc = document) {
 
 // Deletes the entry at the stored index (for reminders not the displayed position); a stale index
 // deletes nothing. No confirmation is asked.
-export function deleteRow(kind, index, doc = document) {
+function deleteRow(kind, index, doc = document) {
   const member = DELETE_MEMBERS[kind];
   if (!member) return;
   startStructuralEdit(doc);
@@ -57,7 +57,7 @@ export function deleteRow(kind, index, doc = document) {
   redrawSettings(doc);
 }
 
-export function chooseCategory(index, category, doc = document) {
+function chooseCategory(index, category, doc = document) {
   startStructuralEdit(doc);
   const entry = draftEntry('schedule', index);
   if (entry) entry.type = category;

@@ -8,8 +8,8 @@ import { redrawAll, redrawHeader } from '../shell/views.js';
 import { readProfileInto } from './profile-fields.js';
 import { redrawSettings, startStructuralEdit } from './settings-redraw.js';
 
-export const LABEL_RESTORE_MS = 1500;
-export const REVERT_QUESTION = '确定撤销本次未保存的修改吗？修改会恢复到上次保存的状态（打卡/阅读记录不受影响）。';
+const LABEL_RESTORE_MS = 1500;
+const REVERT_QUESTION = '确定撤销本次未保存的修改吗？修改会恢复到上次保存的状态（打卡/阅读记录不受影响）。';
 // An import replaces the draft as a revert does, but check-ins and the reading log with it.
 export const REVERT_BEFORE_IMPORT_QUESTION = '设置页还有未保存的修改，导入会用文件里的设置与记录替换它们。确定撤销本次未保存的修改吗？';
 // A save that storage refused must not read as a success; the toast says why.
@@ -40,7 +40,7 @@ export function saveSettings(doc = document) {
   redrawAll();
 }
 
-export function revertSettings(doc = document) {
+function revertSettings(doc = document) {
   if (!window.confirm(REVERT_QUESTION)) return;
   snapshotDraft();
   redrawSettings(doc);

@@ -23,10 +23,6 @@ export function hexToBytes(hex) {
   return bytes;
 }
 
-export function bytesToHex(bytes) {
-  return Array.from(bytes, (byte) => byte.toString(16).padStart(2, '0')).join('');
-}
-
 // Word by word where both sides sit alike in their buffers (a file's segments do): a device file's
 // base of years of records is compared at each sync.
 export function sameBytes(a, b) {

@@ -12,7 +12,7 @@ const WHOLE = '\u0000';
 
 // A list of rows is a map of row id → row (a map of fields) and the order of the ids, so a row
 // moved on one device and edited on another keeps both. The log is a list of its entries.
-export function partOf(doc, member) {
+function partOf(doc, member) {
   const { part, merge } = MERGE_TABLE[member];
   return merge === 'entries' ? doc.getArray(part) : doc.getMap(part);
 }
@@ -168,7 +168,7 @@ function writeChecks(part, value) {
 }
 
 // The member as the records hold it, read out of the document.
-export function readMember(doc, member) {
+function readMember(doc, member) {
   const { merge, fields } = MERGE_TABLE[member];
   const part = partOf(doc, member);
   if (merge === 'rows') return rowIds(doc, member).map((id) => rowValue(part.get(id), fields));

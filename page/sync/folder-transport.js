@@ -5,7 +5,7 @@
 import { fromBase64, toBase64 } from './bytes.js';
 import { asProblem } from './sync-problems.js';
 
-export const FOLDER_CHANGED_EVENT = 'qingribu:sync-folder-changed';
+const FOLDER_CHANGED_EVENT = 'qingribu:sync-folder-changed';
 
 export function folderTransport(invoke, doc = globalThis.document) {
   const call = async (command, args = {}) => {

@@ -10,10 +10,10 @@ import { manifestText, parseManifest } from './space-manifest.js';
 import { MANIFEST_NAME, deviceIdOfName, randomHexId } from './space-names.js';
 import { SyncProblem, asProblem } from './sync-problems.js';
 
-export const BEFORE_JOIN = 'before-join-sync';
-export const MIN_PASSPHRASE = 8;
+const BEFORE_JOIN = 'before-join-sync';
+const MIN_PASSPHRASE = 8;
 
-export function checkNewSpaceForm({ passphrase, repeat, deviceName }) {
+function checkNewSpaceForm({ passphrase, repeat, deviceName }) {
   if (String(deviceName ?? '').trim() === '') throw new SyncProblem('no-device-name');
   if ([...String(passphrase ?? '')].length < MIN_PASSPHRASE) throw new SyncProblem('passphrase-short');
   if (passphrase !== repeat) throw new SyncProblem('passphrase-mismatch');

@@ -8,7 +8,7 @@ import { causeText } from './sync-problems.js';
 
 export const WEB_NOTE =
   '文件夹同步在桌面版晴日簿中可用：选一个由同步软件（或 U 盘）在几台电脑间保持一致的文件夹即可。网页版的服务器同步将在下一版加入。';
-export const SYNC_HINT =
+const SYNC_HINT =
   '一家人的几台设备通过一个文件夹同步：记录加密后存放，不经过任何服务器；几台设备各自的修改都会保留，不用选“保留哪一边”。';
 
 // The local date and minute of a time in milliseconds, or "—" for none.

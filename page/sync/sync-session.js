@@ -13,7 +13,7 @@ import { needsBackup, removedEntries, removedRows } from './removal-rules.js';
 import { sameBytes } from './bytes.js';
 import { isRecord } from '../foundation/record-values.js';
 
-export const BEFORE_SYNC = 'before-sync';
+const BEFORE_SYNC = 'before-sync';
 
 const LISTS = SYNCED_MEMBERS.filter((member) => MERGE_TABLE[member].merge === 'rows');
 

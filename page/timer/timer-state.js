@@ -2,14 +2,14 @@
 // While running, the time left is derived from a deadline, so late or bunched ticks (a minimized
 // or covered window slows page timers) never lengthen a period.
 export const STUDY_SECONDS = 25 * 60;
-export const BREAK_SECONDS = 5 * 60;
+const BREAK_SECONDS = 5 * 60;
 export const TICK_MS = 1000;
 
 // A tick may come a few milliseconds before the second it stands for (timer rounding); it still
 // counts as that second.
 const TICK_SLACK_MS = 20;
 
-export function periodSeconds(mode) {
+function periodSeconds(mode) {
   return mode === 'break' ? BREAK_SECONDS : STUDY_SECONDS;
 }
 
@@ -19,7 +19,7 @@ export function createTimerState() {
 }
 
 // Whole seconds left at `nowMs`: what the display shows.
-export function remainingAt(state, nowMs) {
+function remainingAt(state, nowMs) {
   if (!state.running || state.deadline === null) return state.remain;
   return Math.max(0, Math.ceil((state.deadline - nowMs - TICK_SLACK_MS) / 1000));
 }

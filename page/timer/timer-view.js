@@ -2,12 +2,12 @@
 import { clockText } from '../foundation/dates.js';
 import { writeText } from '../frames/write-text.js';
 
-export const MODE_LABELS = Object.freeze({
+const MODE_LABELS = Object.freeze({
   study: '📚 专注时间（25分钟）',
   break: '🧸 休息时间（5分钟）',
 });
 
-export function timerText(seconds) {
+function timerText(seconds) {
   const whole = Math.max(0, Math.floor(Number(seconds) || 0));
   // Minutes and seconds, written as a clock writes hours and minutes.
   return clockText(whole);

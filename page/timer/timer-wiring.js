@@ -37,7 +37,7 @@ function stopInterval() {
   timerLeadsClock(false);
 }
 
-export function timerTick() {
+function timerTick() {
   clockWithTimerTick();
   const ended = advanceTimer(timer, elapsedMs());
   if (ended === null) {
@@ -59,13 +59,13 @@ export function onTimerStart() {
   renderTimerButtons(timer);
 }
 
-export function onTimerPause() {
+function onTimerPause() {
   stopInterval();
   pauseTimer(timer, elapsedMs());
   renderTimer(timer);
 }
 
-export function onTimerReset() {
+function onTimerReset() {
   stopInterval();
   resetTimer(timer);
   renderTimer(timer);

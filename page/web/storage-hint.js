@@ -6,7 +6,7 @@ import { storeStorageHintSeen } from '../records/write.js';
 
 const storageHintSeen = () => loadStored(STORAGE_HINT_KEY, false) === true;
 
-export const STORAGE_HINT_TEXT =
+const STORAGE_HINT_TEXT =
   '这个浏览器没有答应一直保留本页的数据，空间紧张时记录可能被清除。请时常点上面的“⬇️ 导出”保存一份备份，记录就不会丢。';
 
 export function showStorageHint(doc = document) {

@@ -2,9 +2,9 @@
 // a newer one at every start: registering again does not look for one, and a browser's own look on
 // navigation may come late, while a new build should run from the start after it was put online.
 // The worker's scope is the document's folder, so the app works under any path it is served from.
-export const WORKER_ADDRESS = './sw.js';
+const WORKER_ADDRESS = './sw.js';
 
-export async function registerOfflineWorker(container = globalThis.navigator?.serviceWorker) {
+async function registerOfflineWorker(container = globalThis.navigator?.serviceWorker) {
   if (typeof container?.register !== 'function') return null;
   let registration;
   try {

@@ -9,7 +9,7 @@ import { wireFieldPicker, writeOwnerField } from './picker-wiring.js';
 const FIELDS = '#setAlarms .alarm-time';
 const EMPTY_ALERT = '请选择时间';
 
-export function alarmTimePickerHtml(time) {
+function alarmTimePickerHtml(time) {
   return (
     `<div class="tp-row"><label class="tp-field">时间<input type="time" class="at-time" value="${escapeHtml(time)}"></label></div>` +
     '<button type="button" class="btn small green at-ok">确定</button>'
@@ -18,7 +18,7 @@ export function alarmTimePickerHtml(time) {
 
 const input = () => alarmTimePanel.element.querySelector('.at-time');
 
-export function openAlarmTimePicker(field) {
+function openAlarmTimePicker(field) {
   const owner = boundIndex(field.closest('.alarm-row'));
   const entry = draftEntry('alarms', owner);
   alarmTimePanel.open(field, alarmTimePickerHtml(asText(entry?.time)), owner);
@@ -26,7 +26,7 @@ export function openAlarmTimePicker(field) {
 }
 
 // Returns false when no time was chosen and the picker stays open.
-export function confirmAlarmTime(doc = document) {
+function confirmAlarmTime(doc = document) {
   const time = input().value;
   if (time === '') {
     window.alert(EMPTY_ALERT);

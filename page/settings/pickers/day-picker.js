@@ -7,11 +7,11 @@ import { choiceGridHtml } from './choice-grid.js';
 import { choicePicker } from './choice-picker.js';
 import { dayPanel } from './panels.js';
 
-export function dayPickerHtml(current) {
+function dayPickerHtml(current) {
   return choiceGridHtml(DAY_CHOICES, current, 'day-opt', 'data-day');
 }
 
-export const dayPicker = choicePicker({
+const dayPicker = choicePicker({
   panel: dayPanel,
   buttons: '#setSchedule .day-pick-btn',
   list: 'schedule',

@@ -2,7 +2,7 @@
 // remembering its owner (the draft index of the row it was opened for) while open.
 import { placePanel } from './placement.js';
 
-export const CLOSE_DELAY_MS = 200;
+const CLOSE_DELAY_MS = 200;
 
 function viewportOf(doc) {
   // The layout viewport without a classic scrollbar, so the right margin stays visible.

@@ -6,14 +6,14 @@ import { escapeHtml } from '../../foundation/escape.js';
 import { choicePicker } from './choice-picker.js';
 import { iconPanel } from './panels.js';
 
-export function iconPickerHtml() {
+function iconPickerHtml() {
   const options = emojiCatalog
     .map(({ e, l }) => `<button type="button" class="icon-opt" data-emoji="${escapeHtml(e)}"><span class="ie">${escapeHtml(e)}</span>${escapeHtml(l)}</button>`)
     .join('');
   return `<div class="icon-float-title">选择图标</div><div class="icon-grid">${options}</div>`;
 }
 
-export const iconPicker = choicePicker({
+const iconPicker = choicePicker({
   panel: iconPanel,
   buttons: '#setSchedule .icon-pick',
   list: 'schedule',

@@ -1,7 +1,7 @@
 // Where a floating picker goes: under its anchor, kept 8 px inside the window, flipped above the
 // anchor when it would run past the bottom. Pure: rectangles and sizes in window CSS pixels.
-export const EDGE_MARGIN = 8;
-export const ANCHOR_GAP = 6;
+const EDGE_MARGIN = 8;
+const ANCHOR_GAP = 6;
 
 export function placePanel(anchor, panel, viewport) {
   let left = anchor.left;

@@ -8,11 +8,11 @@ import { choiceGridHtml } from './choice-grid.js';
 import { choicePicker } from './choice-picker.js';
 import { repeatPanel } from './panels.js';
 
-export function repeatPickerHtml(current) {
+function repeatPickerHtml(current) {
   return choiceGridHtml(REPEAT_CHOICES, current, 'alarm-repeat-opt', 'data-arepeat');
 }
 
-export const repeatPicker = choicePicker({
+const repeatPicker = choicePicker({
   panel: repeatPanel,
   buttons: '#setAlarms .alarm-repeat-btn',
   list: 'alarms',

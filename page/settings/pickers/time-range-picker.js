@@ -11,7 +11,7 @@ const FIELDS = '#setSchedule .s-time';
 // An end before the start runs past midnight (a bedtime slot); only an empty slot is refused.
 const ORDER_ALERT = '结束时间不能等于开始时间';
 
-export function timeRangePickerHtml({ start, end }) {
+function timeRangePickerHtml({ start, end }) {
   return (
     '<div class="tp-row">' +
     `<label class="tp-field">开始<input type="time" class="tp-start" value="${escapeHtml(start)}"></label>` +
@@ -25,7 +25,7 @@ function inputs() {
   return { start: panel.querySelector('.tp-start'), end: panel.querySelector('.tp-end') };
 }
 
-export function openTimeRangePicker(field) {
+function openTimeRangePicker(field) {
   const owner = boundIndex(field);
   const entry = draftEntry('schedule', owner);
   timeRangePanel.open(field, timeRangePickerHtml(splitRange(asText(entry?.time))), owner);
@@ -33,7 +33,7 @@ export function openTimeRangePicker(field) {
 }
 
 // Returns false when the range was refused and the picker stays open.
-export function confirmTimeRange(doc = document) {
+function confirmTimeRange(doc = document) {
   const { start, end } = inputs();
   const time = joinRange(start.value, end.value);
   if (time === null) {

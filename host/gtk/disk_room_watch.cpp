@@ -8,8 +8,7 @@ namespace qingribu {
 namespace {
 
 constexpr guint kEverySeconds = 2;
-// The page's listener runs in its own world; the event carries nothing, the page asks the host.
-constexpr char kTellPage[] = "document.dispatchEvent(new CustomEvent(changed));";
+// The event carries nothing: the page asks the host.
 constexpr char kChangedEvent[] = "qingribu-disk-room-changed";
 
 struct Watch {
@@ -18,15 +17,6 @@ struct Watch {
   SerialWorker* worker;
   bool asking = false;
 };
-
-void tell_page(WebKitWebView* view) {
-  GVariantDict names;
-  g_variant_dict_init(&names, nullptr);
-  g_variant_dict_insert(&names, "changed", "s", kChangedEvent);
-  webkit_web_view_call_async_javascript_function(view, kTellPage, -1, g_variant_dict_end(&names),
-                                                 kRelayWorldName, nullptr, nullptr, nullptr,
-                                                 nullptr);
-}
 
 gboolean ask(gpointer data) {
   auto* watch = static_cast<Watch*>(data);
@@ -41,7 +31,7 @@ gboolean ask(gpointer data) {
                        watch->asking = false;
                        if (!*changed) return;
                        if (auto* view = static_cast<WebKitWebView*>(g_weak_ref_get(&watch->view))) {
-                         tell_page(view);
+                         tell_page_event(view, kChangedEvent);
                          g_object_unref(view);
                        }
                      });

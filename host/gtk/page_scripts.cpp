@@ -22,7 +22,22 @@ void add_script(WebKitUserContentManager* manager, const char* file, const char*
   webkit_user_script_unref(script);
 }
 
+void on_told(GObject* view, GAsyncResult* result, gpointer) {
+  JSCValue* value =
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+  if (value) g_object_unref(value);
+}
+
 }  // namespace
+
+void tell_page_event(WebKitWebView* view, const char* event_name) {
+  GVariantDict names;
+  g_variant_dict_init(&names, nullptr);
+  g_variant_dict_insert(&names, "name", "s", event_name);
+  webkit_web_view_call_async_javascript_function(
+      view, "document.dispatchEvent(new CustomEvent(name));", -1, g_variant_dict_end(&names),
+      kRelayWorldName, nullptr, nullptr, on_told, nullptr);
+}
 
 WebKitUserContentManager* create_page_scripts() {
   WebKitUserContentManager* manager = webkit_user_content_manager_new();

@@ -13,4 +13,8 @@ inline constexpr char kRelayWorldName[] = "qingribu-relay";
 // the relay's world only. The caller owns the returned reference.
 WebKitUserContentManager* create_page_scripts();
 
+// Dispatches a CustomEvent named `event_name` on the page's document, from the relay's world,
+// where the page cannot replace `document` or CustomEvent. Does not wait for the page.
+void tell_page_event(WebKitWebView* view, const char* event_name);
+
 }  // namespace qingribu

@@ -14,15 +14,6 @@ bool is_space_file(GFile* file) {
   return space_file;
 }
 
-// From the host's own script world, where the page cannot replace `document` or CustomEvent.
-constexpr char kDispatch[] = "document.dispatchEvent(new CustomEvent(name));";
-
-void on_dispatched(GObject* view, GAsyncResult* result, gpointer) {
-  JSCValue* value =
-      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
-  if (value) g_object_unref(value);
-}
-
 }  // namespace
 
 SyncFolderWatch::~SyncFolderWatch() { stop(); }
@@ -75,12 +66,7 @@ gboolean SyncFolderWatch::on_settled(gpointer data) {
 }
 
 void tell_page_sync_folder_changed(WebKitWebView* view) {
-  GVariantDict names;
-  g_variant_dict_init(&names, nullptr);
-  g_variant_dict_insert(&names, "name", "s", kSyncFolderChangedEvent);
-  webkit_web_view_call_async_javascript_function(view, kDispatch, -1, g_variant_dict_end(&names),
-                                                 kRelayWorldName, nullptr, nullptr, on_dispatched,
-                                                 nullptr);
+  tell_page_event(view, kSyncFolderChangedEvent);
 }
 
 }  // namespace qingribu

@@ -77,10 +77,17 @@ async function generate(home) {
 export async function startSyncthingPair({ folders }) {
   const root = mkdtempSync(path.join(process.env.TMPDIR || tmpdir(), 'qingribu-syncthing.'));
   const sides = {};
+  // A port closed a moment ago may be handed out again: the four must differ, or both instances
+  // listen on one port and never meet.
+  const ports = new Set();
+  while (ports.size < 4) ports.add(await freePort());
+  const [aListen, aGui, bListen, bGui] = [...ports];
+  const portsOf = { a: [aListen, aGui], b: [bListen, bGui] };
   for (const name of ['a', 'b']) {
     const home = path.join(root, name);
     mkdirSync(home);
-    sides[name] = { name, home, ...(await generate(home)), listenPort: await freePort(), guiPort: await freePort() };
+    const [listenPort, guiPort] = portsOf[name];
+    sides[name] = { name, home, ...(await generate(home)), listenPort, guiPort };
   }
   const children = [];
   const stop = async () => {

@@ -29,10 +29,11 @@ describe('two windows whose folders Syncthing keeps in step', () => {
     mkdirSync(mine);
     mkdirSync(theirs);
     pair = await startSyncthingPair({ folders: [{ id: 'qingribu-space', a: mine, b: theirs }] });
+    // The two meet before the two windows start, so their hello is not starved by the windows'.
+    await pair.waitConnected();
     first = await launchApp({ profile: { name: '小明' } });
     second = await launchSecondInstance({ profile: { name: '小明' } });
     await forgetSync(first.driver);
-    await pair.waitConnected();
   });
   after(async () => {
     if (first) await forgetSync(first.driver);

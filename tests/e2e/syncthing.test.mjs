@@ -30,8 +30,8 @@ describe('the sync folder kept by Syncthing', () => {
     mkdirSync(theirs);
     mkdirSync(mine);
     pair = await startSyncthingPair({ folders: [{ id: 'qingribu-space', a: theirs, b: mine }] });
-    app = await launchApp();
     await pair.waitConnected();
+    app = await launchApp();
   });
   after(async () => {
     if (app) await inPage(app.driver, () => window.qingribuBridge.invoke('plugin:sync|set_folder', { path: null }));

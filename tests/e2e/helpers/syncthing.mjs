@@ -172,8 +172,12 @@ export async function startSyncthingPair({ folders }) {
     a: sides.a,
     b: sides.b,
     rest,
-    /** Waits until each instance is connected to the other. */
-    async waitConnected({ timeoutMs = 30000 } = {}) {
+    /**
+     * Waits until each instance is connected to the other. On a loaded machine a first meeting
+     * can miss Syncthing's 20 s hello deadline; it dials again after a back-off, so allow for
+     * a second and third try.
+     */
+    async waitConnected({ timeoutMs = 120000 } = {}) {
       await waitFor(
         async () => {
           const [a, b] = await Promise.all([rest(sides.a, '/rest/system/connections'), rest(sides.b, '/rest/system/connections')]);

@@ -7,7 +7,7 @@
 // to www-data; as anyone else Apache keeps the caller's user, no User/Group is configured and the
 // folders stay the caller's.
 import { execFile, spawn } from 'node:child_process';
-import { chmodSync, chownSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, chownSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { createConnection } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -21,6 +21,16 @@ const MODULES = '/usr/lib/apache2/modules';
 const COLLECTION = '/dav/';
 
 const asRoot = process.getuid?.() === 0;
+
+// The temporary folder, unless www-data could not pass through it (a private TMPDIR): then /tmp.
+function reachableTemp() {
+  const base = process.env.TMPDIR || tmpdir();
+  if (!asRoot) return base;
+  for (let dir = path.resolve(base); ; dir = path.dirname(dir)) {
+    if ((statSync(dir).mode & 0o001) === 0) return '/tmp';
+    if (dir === path.dirname(dir)) return base;
+  }
+}
 
 function wwwData() {
   const line = readFileSync('/etc/passwd', 'utf8').split('\n').find((l) => l.startsWith('www-data:'));
@@ -147,7 +157,7 @@ function untilListening(port, child, timeoutMs = 20000) {
  * stop()}.
  */
 export async function startWebdav({ https = false, cors = null, users = { mama: 'test-password' } } = {}) {
-  const root = mkdtempSync(path.join(process.env.TMPDIR || tmpdir(), 'qingribu-webdav.'));
+  const root = mkdtempSync(path.join(reachableTemp(), 'qingribu-webdav.'));
   // Workers run as www-data: they must reach the data, lock and password files inside.
   chmodSync(root, 0o755);
   const dataDir = path.join(root, 'data');

@@ -28,7 +28,8 @@ function parseFault(fault) {
 
 /**
  * Gives back {url (the proxy's address with the target's path), origin, port, set(fault, {method}),
- * requests (log: {method, path, status, fault}; status null when none was sent), stop()}.
+ * requests (log: {method, path, status, fault, bytes}; status null when none was sent, bytes: of
+ * the request's body that arrived), stop()}.
  */
 export async function startFaultProxy({ target }) {
   const targetUrl = new URL(target);
@@ -41,7 +42,8 @@ export async function startFaultProxy({ target }) {
   let origin = '';
 
   const server = createServer((req, res) => {
-    const entry = { method: req.method, path: req.url, status: null, fault: 'none' };
+    const entry = { method: req.method, path: req.url, status: null, fault: 'none', bytes: 0 };
+    req.on('data', (chunk) => (entry.bytes += chunk.length));
     requests.push(entry);
     const preflight = req.method === 'OPTIONS' && req.headers['access-control-request-method'];
     const applies = (method ? req.method === method : true) &&
@@ -72,8 +74,10 @@ export async function startFaultProxy({ target }) {
     // Forward. The target checks that a MOVE's Destination is on itself, so it is told its own address.
     const headers = { ...req.headers, host: targetUrl.host };
     if (headers.destination?.startsWith(origin)) headers.destination = targetUrl.origin + headers.destination.slice(origin.length);
+    let cut = false;
     const upstream = httpRequest({ host: targetUrl.hostname, port: targetUrl.port, method: req.method, path: req.url, headers });
     upstream.on('error', () => {
+      if (cut) return;
       if (!res.headersSent) {
         entry.status = 502;
         res.writeHead(502, corsHeaders(req));
@@ -94,6 +98,7 @@ export async function startFaultProxy({ target }) {
     if (fault.kind === 'cut-upload' && hasBody) {
       // Half of what the client sends reaches the target; then both connections drop, as when a
       // link goes down in the middle of an upload.
+      cut = true;
       const limit = length > 0 ? Math.floor(length / 2) : 1024;
       let sent = 0;
       req.on('data', (chunk) => {

@@ -183,7 +183,7 @@ describe('the fault proxy in front of Apache', () => {
       assert.equal(answer.headers.get('location'), location ?? null);
       assert.equal(answer.headers.get('access-control-allow-origin'), ORIGIN);
       assert.equal(arrived(), seen);
-      assert.deepEqual(proxy.requests.at(-1), { method: 'GET', path: '/dav/space-p/device-a.qsync', status, fault });
+      assert.deepEqual(proxy.requests.at(-1), { method: 'GET', path: '/dav/space-p/device-a.qsync', status, fault, bytes: 0 });
       // A preflight still reaches the server, so a browser sees the fault's own status.
       const preflight = await fetch(base(), { method: 'OPTIONS', headers: { origin: ORIGIN, 'access-control-request-method': 'PROPFIND' } });
       assert.equal(preflight.status, 200);
@@ -201,7 +201,7 @@ describe('the fault proxy in front of Apache', () => {
     await proxy.set('stall');
     const seen = proxy.requests.length;
     await assert.rejects(dav(`${base()}device-a.qsync`, 'GET', { signal: AbortSignal.timeout(1500) }), { name: 'TimeoutError' });
-    assert.deepEqual(proxy.requests.slice(seen), [{ method: 'GET', path: '/dav/space-p/device-a.qsync', status: null, fault: 'stall' }]);
+    assert.deepEqual(proxy.requests.slice(seen), [{ method: 'GET', path: '/dav/space-p/device-a.qsync', status: null, fault: 'stall', bytes: 0 }]);
   });
 
   test('cut-upload drops the connection halfway through a body and leaves the file on the server as it was', async () => {
@@ -209,7 +209,9 @@ describe('the fault proxy in front of Apache', () => {
     const body = Buffer.alloc(256 * 1024, 'n');
     await assert.rejects(dav(`${base()}device-a.qsync`, 'PUT', { body }), TypeError);
     assert.equal(readFileSync(path.join(server.dataDir, 'space-p', 'device-a.qsync'), 'utf8'), 'kept');
-    assert.equal(proxy.requests.at(-1).fault, 'cut-upload');
+    const { bytes, ...cut } = proxy.requests.at(-1);
+    assert.deepEqual(cut, { method: 'PUT', path: '/dav/space-p/device-a.qsync', status: null, fault: 'cut-upload' });
+    assert.ok(bytes >= body.length / 2 && bytes < body.length, `${bytes} of ${body.length} bytes arrived`);
     // A request without a body goes through.
     assert.equal(await (await dav(`${base()}device-a.qsync`, 'GET')).text(), 'kept');
   });

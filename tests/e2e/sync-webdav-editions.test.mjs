@@ -4,11 +4,14 @@
 // proxy of the tests' own, which takes it offline; edits made meanwhile on all three — ticks of one
 // day, a log entry each, a task renamed on one and tasks added on two, a milestone deleted on one
 // and edited on another, a profile field each — are all there, the same on every device, once the
-// link is back and each has synced twice.
+// link is back and each has synced twice. Then, with no change anywhere, a sync only lists.
 import assert from 'node:assert/strict';
+import { readdirSync, statSync } from 'node:fs';
+import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { launchApp } from './helpers/app.mjs';
 import { launchSecondInstance } from './helpers/second-instance.mjs';
+import { waitFor } from './helpers/session.mjs';
 import {
   canonical, cardText, desktopDevice, deviceCount, errorText, forgetServer, logEntry, openTab, records, serverFiles, setUpServerSync,
   syncNow, tick, untilDevices, webDevice,
@@ -56,16 +59,16 @@ describe('two desktop windows and the web edition sharing one space on a WebDAV 
   test('a space created on one desktop is joined by the other and by the web edition', async () => {
     const { a, b, w } = devices;
     await setUpServerSync(a, { mode: 'create', url: address('a'), user: USER, password: PASSWORD, name: '小明的电脑' });
-    await untilDevices(a, 1);
+    await untilDevices(a, 1, { requests: proxies.a.requests });
     assert.equal(await errorText(a), '');
     const files = Object.keys(serverFiles(apache.dataDir, SPACE));
     assert.equal(files.length, 2, files.join(', '));
     assert.match(files[0], /^device-[0-9a-f]{32}\.qsync$/);
     assert.equal(files[1], 'qingribu-space.json');
     await setUpServerSync(b, { mode: 'join', url: address('b'), user: USER, password: PASSWORD, name: '小明的平板' });
-    await untilDevices(b, 2);
+    await untilDevices(b, 2, { requests: proxies.b.requests });
     await setUpServerSync(w, { mode: 'join', url: address('w'), user: USER, password: PASSWORD, name: '妈妈的手机' });
-    await untilDevices(w, 3, 'three devices in the web edition');
+    await untilDevices(w, 3, { requests: proxies.w.requests });
     for (const device of [a, b]) await syncNow(device);
     for (const device of [a, b, w]) assert.equal(await deviceCount(device), 3);
     assert.match(await cardText(w), /妈妈的手机\s*本机/);
@@ -141,6 +144,32 @@ describe('two desktop windows and the web edition sharing one space on a WebDAV 
     assert.equal(ra.profile.stage, '三年级');
     assert.equal(Object.keys(serverFiles(apache.dataDir, SPACE)).length, 4);
     assert.deepEqual(w.page.errors, []);
+  });
+
+  test('with no change anywhere, a sync on each device only lists the space: nothing downloaded or written again', async () => {
+    const folder = path.join(apache.dataDir, SPACE);
+    // A round of syncs, each device's requests apart (a browser's CORS preflight is no transfer).
+    // Apache weakens the ETag of a file written in the last second ("W/") and gives it strong
+    // later: each round starts after that, or a mark kept from a weak tag would go unchecked.
+    const round = async () => {
+      await waitFor(() => readdirSync(folder).every((name) => Date.now() - statSync(path.join(folder, name)).mtimeMs > 1500), {
+        what: 'every file on the server to be more than a second old',
+      });
+      const from = Object.fromEntries(Object.entries(proxies).map(([name, proxy]) => [name, proxy.requests.length]));
+      for (const device of Object.values(devices)) await syncNow(device);
+      return Object.entries(proxies).map(([name, proxy]) => [name, proxy.requests.slice(from[name]).filter((entry) => entry.method !== 'OPTIONS')]);
+    };
+    // The last merges may still be written out once; after that nobody writes.
+    let writes = [];
+    for (let at = 0; at < 4; at += 1) {
+      writes = (await round()).filter(([, sent]) => sent.some((entry) => entry.method === 'PUT'));
+      if (writes.length === 0) break;
+    }
+    assert.deepEqual(writes.map(([name]) => name), [], 'devices keep writing their files with nothing changed');
+    for (const [name, sent] of await round()) {
+      assert.ok(sent.length > 0, `${name} sent nothing`);
+      assert.deepEqual([...new Set(sent.map((entry) => entry.method))], ['PROPFIND'], `${name}: ${JSON.stringify(sent)}`);
+    }
   });
 });
 

@@ -39,7 +39,7 @@ describe('network faults between the desktop window and its WebDAV server', () =
     device = desktopDevice(app.driver);
     await forgetServer(device);
     await setUpServerSync(device, { mode: 'create', url: `${proxy.url}${SPACE}/`, user: USER, password: PASSWORD, name: '小明的电脑' });
-    await untilDevices(device, 1);
+    await untilDevices(device, 1, { requests: proxy.requests });
     assert.equal(await errorText(device), '');
   });
   after(async () => {

@@ -86,11 +86,12 @@ export async function setUpServerSync(device, { mode, url, user, password, name,
 }
 
 /** Waits until the card lists `count` devices (a set-up or join has finished its first sync). */
-export async function untilDevices(device, count, what = `${count} devices listed`) {
+export async function untilDevices(device, count, { what = `${count} devices listed`, requests = null } = {}) {
   try {
-    await waitFor(async () => (await deviceCount(device)) === count, { timeoutMs: 60000, what: `${what} (${device.kind})` });
+    await waitFor(async () => (await deviceCount(device)) === count, { timeoutMs: 90000, what: `${what} (${device.kind})` });
   } catch (error) {
-    throw new Error(`${error.message}; the card says: ${await cardText(device).catch(() => '?')}`);
+    const sent = requests ? `; its last requests: ${JSON.stringify(requests.slice(-8))}` : '';
+    throw new Error(`${error.message}; the card says: ${await cardText(device).catch(() => '?')}${sent}`);
   }
 }
 

@@ -13,7 +13,7 @@ import { launchApp } from './helpers/app.mjs';
 import { launchSecondInstance } from './helpers/second-instance.mjs';
 import { waitFor } from './helpers/session.mjs';
 import {
-  canonical, cardText, desktopDevice, deviceCount, errorText, forgetServer, logEntry, openTab, records, serverFiles, setUpServerSync,
+  canonical, cardText, desktopDevice, deviceCount, errorText, forgetServer, logEntry, openTab, passwordTraces, records, serverFiles, setUpServerSync,
   syncNow, tick, untilDevices, webDevice,
 } from './helpers/dav-sync.mjs';
 import { startWebdav } from '../servers/webdav-apache.mjs';
@@ -144,6 +144,16 @@ describe('two desktop windows and the web edition sharing one space on a WebDAV 
     assert.equal(ra.profile.stage, '三年级');
     assert.equal(Object.keys(serverFiles(apache.dataDir, SPACE)).length, 4);
     assert.deepEqual(w.page.errors, []);
+  });
+
+  test('the password is in neither desktop\'s files, logs or records', async () => {
+    const places = {
+      a: { app: first, roots: [process.env.XDG_DATA_HOME, process.env.XDG_CONFIG_HOME, process.env.XDG_CACHE_HOME] },
+      b: { app: second, roots: [second.folders.data, second.folders.config, second.folders.cache] },
+    };
+    for (const [name, { app, roots }] of Object.entries(places)) {
+      assert.deepEqual(await passwordTraces(devices[name], { roots, log: app.log(), user: USER, password: PASSWORD }), [], name);
+    }
   });
 
   test('with no change anywhere, a sync on each device only lists the space: nothing downloaded or written again', async () => {

@@ -9,7 +9,7 @@ import { after, before, describe, test } from 'node:test';
 import { launchApp } from './helpers/app.mjs';
 import { waitFor } from './helpers/session.mjs';
 import {
-  desktopDevice, errorText, filesHolding, forgetServer, openTab, recordText, serverFiles, setUpServerSync, syncNow, tick,
+  desktopDevice, errorText, forgetServer, passwordTraces, openTab, recordText, serverFiles, setUpServerSync, syncNow, tick,
   untilDevices,
 } from './helpers/dav-sync.mjs';
 import { startWebdav } from '../servers/webdav-apache.mjs';
@@ -118,14 +118,9 @@ describe('network faults between the desktop window and its WebDAV server', () =
   });
 
   test('the password is in none of the app\'s files, its log or its records', async () => {
-    const needles = [PASSWORD, Buffer.from(`${USER}:${PASSWORD}`).toString('base64')];
-    const roots = [process.env.XDG_DATA_HOME, process.env.XDG_CONFIG_HOME, process.env.XDG_CACHE_HOME].filter(Boolean);
-    assert.deepEqual(roots.flatMap((root) => filesHolding(root, needles)), []);
     const log = app.log();
     assert.ok(log.length > 0, 'the app wrote no log at all');
-    for (const needle of needles) assert.equal(log.includes(needle), false, 'the log holds the password');
-    const everything = await device.run(() => JSON.stringify({ ...localStorage }));
-    for (const needle of needles) assert.equal(everything.includes(needle), false, 'the records hold the password');
-    await waitFor(async () => (await errorText(device)) === '', { what: 'a clean card' });
+    const roots = [process.env.XDG_DATA_HOME, process.env.XDG_CONFIG_HOME, process.env.XDG_CACHE_HOME].filter(Boolean);
+    assert.deepEqual(await passwordTraces(device, { roots, log, user: USER, password: PASSWORD }), []);
   });
 });

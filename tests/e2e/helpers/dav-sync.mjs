@@ -162,8 +162,21 @@ export function serverFiles(dataDir, space, { sizes = false } = {}) {
   );
 }
 
+/** Where a desktop device keeps the password after all: files under `roots` (its data, config and
+ * cache folders), its `log`, its local storage; as a list of places, empty when nowhere. The
+ * password is looked for as typed and as it travels (Basic user:password in base64). */
+export async function passwordTraces(device, { roots, log, user, password }) {
+  const needles = [password, Buffer.from(`${user}:${password}`).toString('base64')];
+  const stored = await device.run(() => JSON.stringify({ ...localStorage }));
+  return [
+    ...roots.flatMap((root) => filesHolding(root, needles)),
+    ...(needles.some((needle) => log.includes(needle)) ? ['the log'] : []),
+    ...(needles.some((needle) => stored.includes(needle)) ? ['local storage'] : []),
+  ];
+}
+
 /** Every file under `root` whose bytes hold any of `needles` (texts), as paths. */
-export function filesHolding(root, needles) {
+function filesHolding(root, needles) {
   const found = [];
   const visit = (dir) => {
     if (!existsSync(dir)) return;

@@ -55,6 +55,7 @@ export async function launchSecondInstance({ profile, args = [] } = {}) {
     folders,
     restart: () => app.restart(),
     processes: () => app.processes(),
+    log: () => app.log(),
     signalAndRestart: (...a) => app.signalAndRestart(...a),
     endAndRestart: (...a) => app.endAndRestart(...a),
     async close() {

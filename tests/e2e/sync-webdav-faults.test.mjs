@@ -8,6 +8,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { launchApp } from './helpers/app.mjs';
 import { waitFor } from './helpers/session.mjs';
+import { saveScreenshot } from './helpers/screenshot.mjs';
 import {
   desktopDevice, errorText, forgetServer, passwordTraces, openTab, recordText, serverFiles, setUpServerSync, syncNow, tick,
   untilDevices,
@@ -104,6 +105,9 @@ describe('network faults between the desktop window and its WebDAV server', () =
     // The card asks for the password again; given, sync goes on by itself.
     await proxy.set('none');
     await openTab(device, 'settings');
+    await app.driver.manage().window().setRect({ width: 1024, height: 720 });
+    await device.run(() => document.getElementById('syncCredentialsForm').scrollIntoView({ block: 'center' }));
+    await saveScreenshot(app.driver, 'sync-server-password-refused-1024x720.png');
     await device.fill('#syncCredentialsForm #syncPassword', PASSWORD);
     await device.click('#syncSaveCredentials');
     await waitFor(async () => (await errorText(device)) === '' && serverFiles(apache.dataDir, SPACE)[ownFile()] !== files[ownFile()], {

@@ -15,18 +15,9 @@ import { evaluate, launchApp } from './helpers/app.mjs';
 import { launchSecondInstance } from './helpers/second-instance.mjs';
 import { waitFor } from './helpers/session.mjs';
 import { centred, typeInto } from './helpers/typing.mjs';
-import { deviceCount, forgetSync, openTab, setUpSync, syncNow, tick } from './helpers/sync-card.mjs';
+import { deviceCount, forgetSync, openTab, RECORD_KEYS, setUpSync, syncNow, tick } from './helpers/sync-card.mjs';
+import { canonical } from '../../page/sync/align.js';
 import { saveScreenshot } from './helpers/screenshot.mjs';
-
-const RECORD_KEYS = {
-  tasks: 'qingribu_tasks_v1',
-  taskCheck: 'qingribu_taskcheck_v1',
-  reading: 'qingribu_reading_v1',
-  shortTermMilestones: 'qingribu_shortterm_v1',
-  profile: 'qingribu_profile_v1',
-  schedule: 'qingribu_schedule_v1',
-  milestoneDone: 'qingribu_milestone_v1',
-};
 
 const records = (driver) =>
   evaluate(driver, (keys) => Object.fromEntries(Object.entries(keys).map(([member, key]) => [member, JSON.parse(localStorage.getItem(key))])), RECORD_KEYS);
@@ -45,11 +36,6 @@ async function logEntry(driver, amount) {
   const alert = await driver.switchTo().alert().then((open) => open.getText().then(async (text) => (await open.accept(), text)), () => null);
   assert.equal(alert, null, `the log entry was refused: ${alert}`);
 }
-
-const canonical = (value) =>
-  JSON.stringify(value, (key, inner) =>
-    inner && typeof inner === 'object' && !Array.isArray(inner) ? Object.fromEntries(Object.entries(inner).sort(([a], [b]) => (a < b ? -1 : 1))) : inner,
-  );
 
 describe('two real windows sharing a sync folder', () => {
   let first;

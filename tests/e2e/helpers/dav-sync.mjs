@@ -8,9 +8,11 @@ import path from 'node:path';
 import { evaluate } from './app.mjs';
 import { waitFor } from './session.mjs';
 import { typeInto } from './typing.mjs';
-import { clickFresh, PASSPHRASE } from './sync-card.mjs';
+import { clickFresh, PASSPHRASE, RECORD_KEYS } from './sync-card.mjs';
+// What "the same records" means: the merge table's own comparison.
+import { canonical } from '../../../page/sync/align.js';
 
-export { PASSPHRASE };
+export { canonical, PASSPHRASE };
 
 /** The desktop window (a WebDriver session) as a device. */
 export function desktopDevice(driver) {
@@ -34,15 +36,6 @@ export function webDevice(page) {
   };
 }
 
-export const RECORD_KEYS = {
-  tasks: 'qingribu_tasks_v1',
-  taskCheck: 'qingribu_taskcheck_v1',
-  reading: 'qingribu_reading_v1',
-  shortTermMilestones: 'qingribu_shortterm_v1',
-  profile: 'qingribu_profile_v1',
-  schedule: 'qingribu_schedule_v1',
-  milestoneDone: 'qingribu_milestone_v1',
-};
 
 /** The synced records a device holds, parsed. */
 export const records = (device) =>
@@ -52,11 +45,6 @@ export const records = (device) =>
 export const recordText = (device) =>
   device.run(() =>
     JSON.stringify(Object.fromEntries(Object.entries(localStorage).filter(([key]) => key.startsWith('qingribu_') && !key.startsWith('qingribu_sync')).sort())),
-  );
-
-export const canonical = (value) =>
-  JSON.stringify(value, (key, inner) =>
-    inner && typeof inner === 'object' && !Array.isArray(inner) ? Object.fromEntries(Object.entries(inner).sort(([a], [b]) => (a < b ? -1 : 1))) : inner,
   );
 
 export const errorText = (device) => device.run(() => document.getElementById('syncError')?.textContent ?? '');

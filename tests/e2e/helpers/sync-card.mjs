@@ -6,6 +6,17 @@ import { centred, typeInto } from './typing.mjs';
 
 export const PASSPHRASE = '晴天的暑假2026';
 
+// The synced members compared between devices, by their storage keys.
+export const RECORD_KEYS = {
+  tasks: 'qingribu_tasks_v1',
+  taskCheck: 'qingribu_taskcheck_v1',
+  reading: 'qingribu_reading_v1',
+  shortTermMilestones: 'qingribu_shortterm_v1',
+  profile: 'qingribu_profile_v1',
+  schedule: 'qingribu_schedule_v1',
+  milestoneDone: 'qingribu_milestone_v1',
+};
+
 export const deviceCount = (driver) => evaluate(driver, () => document.querySelectorAll('#syncCard .sync-device').length);
 
 export async function openTab(driver, tab) {

@@ -76,6 +76,8 @@ describe('network faults between the desktop window and its WebDAV server', () =
     { fault: 'status:503', codes: ['server-error'] },
     { fault: 'status:500', method: 'PUT', codes: ['server-error'] },
     { fault: 'status:507', method: 'PUT', codes: ['quota'] },
+    // The space's collection gone from the server.
+    { fault: 'status:404', method: 'PROPFIND', codes: ['space-missing'] },
     { fault: 'redirect:http://127.0.0.1:9/elsewhere', codes: ['redirect'] },
     { fault: 'redirect:http://127.0.0.1:9/elsewhere', method: 'MOVE', codes: ['redirect'] },
     // A link that goes down mid-upload looks like a lost connection.
@@ -85,37 +87,39 @@ describe('network faults between the desktop window and its WebDAV server', () =
     test(`${item.fault}${item.method ? ` on ${item.method}` : ''}: nothing moves, the card says why, the next sync completes`, () => throughFault(item));
   }
 
-  test('a refused password (401) pauses sync until it is given again on the card, and nothing moves meanwhile', async () => {
-    await proxy.set('none');
-    await syncNow(device);
-    await proxy.set('status:401');
-    await nextTick();
-    const held = await recordText(device);
-    const files = serverFiles(apache.dataDir, SPACE);
-    await syncNow(device);
-    assert.ok((await errorText(device)).includes(causeText('unauthorized')), await errorText(device));
-    // Paused: a new change, which would sync within seconds, sends nothing.
-    const sent = proxy.requests.length;
-    await nextTick();
-    // Long past when a change is synced (waiting for nothing to happen takes a wait).
-    await new Promise((resolve) => setTimeout(resolve, AFTER_CHANGE_MS * 5));
-    assert.equal(proxy.requests.length, sent, `requests while paused: ${JSON.stringify(proxy.requests.slice(sent))}`);
-    assert.notEqual(await recordText(device), held);
-    assert.deepEqual(serverFiles(apache.dataDir, SPACE), files);
-    // The card asks for the password again; given, sync goes on by itself.
-    await proxy.set('none');
-    await openTab(device, 'settings');
-    await app.driver.manage().window().setRect({ width: 1024, height: 720 });
-    await device.run(() => document.getElementById('syncCredentialsForm').scrollIntoView({ block: 'center' }));
-    await saveScreenshot(app.driver, 'sync-server-password-refused-1024x720.png');
-    await device.fill('#syncCredentialsForm #syncPassword', PASSWORD);
-    await device.click('#syncSaveCredentials');
-    await waitFor(async () => (await errorText(device)) === '' && serverFiles(apache.dataDir, SPACE)[ownFile()] !== files[ownFile()], {
-      timeoutMs: 60000,
-      what: 'the sync after the password was given again',
+  for (const status of [401, 403]) {
+    test(`a refused password (${status}) pauses sync until it is given again on the card, and nothing moves meanwhile`, async () => {
+      await proxy.set('none');
+      await syncNow(device);
+      await proxy.set(`status:${status}`);
+      await nextTick();
+      const held = await recordText(device);
+      const files = serverFiles(apache.dataDir, SPACE);
+      await syncNow(device);
+      assert.ok((await errorText(device)).includes(causeText('unauthorized')), await errorText(device));
+      // Paused: a new change, which would sync within seconds, sends nothing.
+      const sent = proxy.requests.length;
+      await nextTick();
+      // Long past when a change is synced (waiting for nothing to happen takes a wait).
+      await new Promise((resolve) => setTimeout(resolve, AFTER_CHANGE_MS * 5));
+      assert.equal(proxy.requests.length, sent, `requests while paused: ${JSON.stringify(proxy.requests.slice(sent))}`);
+      assert.notEqual(await recordText(device), held);
+      assert.deepEqual(serverFiles(apache.dataDir, SPACE), files);
+      // The card asks for the password again; given, sync goes on by itself.
+      await proxy.set('none');
+      await openTab(device, 'settings');
+      await app.driver.manage().window().setRect({ width: 1024, height: 720 });
+      await device.run(() => document.getElementById('syncCredentialsForm').scrollIntoView({ block: 'center' }));
+      if (status === 401) await saveScreenshot(app.driver, 'sync-server-password-refused-1024x720.png');
+      await device.fill('#syncCredentialsForm #syncPassword', PASSWORD);
+      await device.click('#syncSaveCredentials');
+      await waitFor(async () => (await errorText(device)) === '' && serverFiles(apache.dataDir, SPACE)[ownFile()] !== files[ownFile()], {
+        timeoutMs: 60000,
+        what: 'the sync after the password was given again',
+      });
+      assert.ok(proxy.requests.length > sent);
     });
-    assert.ok(proxy.requests.length > sent);
-  });
+  }
 
   test('a server that stalls runs into the time limit; nothing moves, and the next sync completes', async () => {
     await throughFault({ fault: 'stall', codes: ['timeout'] });

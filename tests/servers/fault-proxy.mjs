@@ -17,6 +17,8 @@ function corsHeaders(req) {
   return origin ? { 'access-control-allow-origin': origin, 'access-control-expose-headers': 'ETag', vary: 'Origin' } : {};
 }
 
+const endToEnd = (headers) => Object.fromEntries(Object.entries(headers).filter(([name]) => name !== 'connection' && name !== 'keep-alive'));
+
 function parseFault(fault) {
   if (fault === 'none' || fault === 'stall' || fault === 'cut-upload' || fault === 'offline') return { kind: fault, name: fault };
   const status = /^status:(\d{3})$/.exec(fault);
@@ -72,21 +74,25 @@ export async function startFaultProxy({ target }) {
     }
 
     // Forward. The target checks that a MOVE's Destination is on itself, so it is told its own address.
-    const headers = { ...req.headers, host: targetUrl.host };
+    // Hop-by-hop headers stay with their own connection, both ways: the client's is kept alive
+    // (or not) as it asks, whatever the proxy's connection to the target does.
+    const headers = endToEnd(req.headers);
+    headers.host = targetUrl.host;
     if (headers.destination?.startsWith(origin)) headers.destination = targetUrl.origin + headers.destination.slice(origin.length);
     let cut = false;
-    const upstream = httpRequest({ host: targetUrl.hostname, port: targetUrl.port, method: req.method, path: req.url, headers });
+    // A connection of its own to the target for each request: one kept alive could be closed by
+    // the target just as it is used again, a failure of the proxy's own that no client should see.
+    const upstream = httpRequest({ host: targetUrl.hostname, port: targetUrl.port, method: req.method, path: req.url, headers, agent: false });
     upstream.on('error', () => {
       if (cut) return;
-      if (!res.headersSent) {
-        entry.status = 502;
-        res.writeHead(502, corsHeaders(req));
-      }
-      res.destroy();
+      if (res.headersSent) return res.destroy();
+      entry.status = 502;
+      res.writeHead(502, { ...corsHeaders(req), connection: 'close' });
+      res.end();
     });
     upstream.on('response', (answer) => {
       entry.status = answer.statusCode;
-      const back = { ...answer.headers };
+      const back = endToEnd(answer.headers);
       if (back.location?.startsWith(targetUrl.origin)) back.location = origin + back.location.slice(targetUrl.origin.length);
       res.writeHead(answer.statusCode, back);
       answer.pipe(res);

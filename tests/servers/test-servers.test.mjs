@@ -4,6 +4,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
+import { Agent, request as httpRequest } from 'node:http';
 import { request as httpsRequest } from 'node:https';
 import { createConnection } from 'node:net';
 import path from 'node:path';
@@ -166,6 +167,28 @@ describe('the fault proxy in front of Apache', () => {
     assert.equal(readFileSync(path.join(server.dataDir, 'space-p', 'device-b.qsync'), 'utf8'), 'through the proxy');
     assert.deepEqual(proxy.requests.slice(before).map(({ method, status }) => `${method} ${status}`), ['PUT 201', 'MOVE 201']);
     assert.equal(proxy.requests.at(-1).path, '/dav/space-p/.device-b.qsync.up-0badf00d');
+  });
+
+  test('keeps a client\'s connection alive as the client asks, whatever its own to the server does', async () => {
+    await proxy.set('none');
+    const agent = new Agent({ keepAlive: true, maxSockets: 1 });
+    const get = () =>
+      new Promise((resolve, reject) => {
+        const req = httpRequest(`${base()}device-a.qsync`, { agent, headers: AUTH }, (res) => {
+          res.resume();
+          res.on('end', () => resolve({ status: res.statusCode, reused: req.reusedSocket, connection: res.headers.connection }));
+        });
+        req.on('error', reject);
+        req.end();
+      });
+    try {
+      assert.deepEqual([await get(), await get()], [
+        { status: 200, reused: false, connection: 'keep-alive' },
+        { status: 200, reused: true, connection: 'keep-alive' },
+      ]);
+    } finally {
+      agent.destroy();
+    }
   });
 
   const answered = [

@@ -71,7 +71,9 @@ Application::Application(StartOptions options)
           [this] {
             if (window_.view) tell_page_sync_folder_changed(window_.view);
           }),
-      router_(notifier_, opener_, desktop_, backups_, sync_, keys_, &backup_worker_, &disk_room_),
+      webdav_(desktop_.preferences()),
+      router_(notifier_, opener_, desktop_, backups_, sync_, keys_, webdav_, &backup_worker_,
+              &disk_room_),
       quit_([this] { quit(); }) {
   g_signal_connect(app_, "command-line", G_CALLBACK(on_command_line), this);
   // A notification's click ("app.show") brings the window back.

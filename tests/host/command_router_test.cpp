@@ -113,6 +113,46 @@ struct MemoryKeyRing : KeyRing {
     if (!refuse) keys.erase(id);
     done(refuse);
   }
+  std::map<std::pair<std::string, std::string>, std::string> passwords;
+  void store_password(const Server& server, const std::string& password, Done done) override {
+    if (!refuse) passwords[{server.url, server.user}] = password;
+    done(refuse);
+  }
+  void load_password(const Server& server, Loaded done) override {
+    if (refuse) return done(std::nullopt, refuse);
+    const auto it = passwords.find({server.url, server.user});
+    done(it == passwords.end() ? std::nullopt : std::optional(it->second), std::nullopt);
+  }
+  void forget_password(const std::optional<Server>& server, Done done) override {
+    if (refuse) return done(refuse);
+    if (server) {
+      passwords.erase({server->url, server->user});
+    } else {
+      passwords.clear();
+    }
+    done(std::nullopt);
+  }
+};
+
+// The server kept in memory; each request recorded and answered with `outcome`.
+struct MemoryDav : DavPlatform {
+  std::optional<KeyRing::Server> server;
+  bool fail = false;
+  struct Sent {
+    DavOutgoing request;
+    std::string authorization;
+  };
+  std::vector<Sent> sent;
+  Outcome outcome{Answer{207, "\"e1\"", "<multistatus/>"}, SyncErrorCode::io, {}};
+  std::optional<KeyRing::Server> dav_server() const override { return server; }
+  void set_dav_server(const std::optional<KeyRing::Server>& to) override {
+    if (fail) throw std::runtime_error("cannot write desktop.ini: Read-only file system");
+    server = to;
+  }
+  void send(DavOutgoing request, std::string authorization, Answered done) override {
+    sent.push_back({std::move(request), std::move(authorization)});
+    done(outcome);
+  }
 };
 
 void put_file_for_test(const std::filesystem::path& path, const std::string& text) {
@@ -128,7 +168,8 @@ class CommandRouterTest : public ::testing::Test {
   BackupStore backups{data.path() / "backups"};
   MemoryKeyRing keys;
   MemorySync sync;
-  CommandRouter router{notifier, opener, desktop, backups, sync, keys};
+  MemoryDav dav;
+  CommandRouter router{notifier, opener, desktop, backups, sync, keys, dav};
 
   // The one reply to a command that may answer later, from the main loop.
   CommandReply settled(std::string_view command, std::string_view args) {
@@ -625,7 +666,7 @@ TEST_F(CommandRouterTest, KeyCommandsRefuseBadIdsAndKeysWithoutShowingThem) {
 
 TEST_F(CommandRouterTest, BackupWorkRunsOnTheWorkerAndAnswersFromTheMainLoop) {
   SerialWorker worker;
-  const CommandRouter threaded{notifier, opener, desktop, backups, sync, keys, &worker};
+  const CommandRouter threaded{notifier, opener, desktop, backups, sync, keys, dav, &worker};
   backups.ensure_folder();
   // A named pipe under a backup's name: reading it must neither hold the caller nor the worker.
   const std::string pipe_id = "20261215-080000-000Z_daily";
@@ -671,7 +712,8 @@ TEST_F(CommandRouterTest, BackupWorkRunsOnTheWorkerAndAnswersFromTheMainLoop) {
 
 TEST_F(CommandRouterTest, TheRecordsDiskRoomIsAskedWithTheSizeOfTheWrite) {
   DiskRoomWatch room{data.path()};
-  const CommandRouter with_room{notifier, opener, desktop, backups, sync, keys, nullptr, &room};
+  const CommandRouter with_room{notifier, opener, desktop, backups, sync,
+                                keys,     dav,    nullptr, &room};
   const auto ask = [&](std::string_view args) {
     CommandReply answer;
     with_room.dispatch("plugin:storage|room", args, [&](const CommandReply& r) { answer = r; });

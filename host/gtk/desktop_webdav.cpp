@@ -164,7 +164,7 @@ gboolean on_accept_certificate(SoupMessage* message, GTlsCertificate* certificat
   }
   if (flags != 0) {
     request->certificate_flags = flags;
-    request->ca_problem = "nor by " + *request->ca_file;
+    request->ca_problem = "nor by the authorities in " + *request->ca_file;
     return FALSE;
   }
   return TRUE;

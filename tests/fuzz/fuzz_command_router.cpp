@@ -117,7 +117,7 @@ struct CheckingKeyRing : qingribu::KeyRing {
     done(fail ? std::nullopt : std::optional<std::string>("pw"), std::nullopt);
   }
   void forget_password(const std::optional<Server>& server, Done done) override {
-    if (server) check(server);
+    if (server) check(*server);
     done(std::nullopt);
   }
   static void check(const Server& server) {

@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <exception>
@@ -93,6 +94,10 @@ Application::Application(StartOptions options)
     const std::chrono::milliseconds ms(std::atoi(pause));
     sync_.hold_writes_before_rename(
         [ms](int, const std::string&) { std::this_thread::sleep_for(ms); });
+  }
+  // And a sync server's whole-request limit, so a test's trickling server meets it soon.
+  if (const char* seconds = g_getenv("QINGRIBU_TEST_DAV_LIMIT_S")) {
+    webdav_.limit_requests_to(static_cast<guint>(std::max(1, std::atoi(seconds))));
   }
 #endif
 }

@@ -43,6 +43,7 @@ struct DesktopWebDav::Request {
   GCancellable* cancellable = g_cancellable_new();
   GInputStream* stream = nullptr;
   guint limit_timer = 0;
+  guint limit_seconds = 0;
   bool timed_out = false;
   std::uint64_t answer_limit = 0;
   bool answer_body_kept = true;
@@ -80,7 +81,7 @@ void finish_with_error(Request* request, GError* error) {
   SyncErrorCode code = SyncErrorCode::io;
   if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) && request->timed_out) {
     code = SyncErrorCode::timeout;
-    message = "the server did not answer within " + std::to_string(kRequestSeconds) + " s";
+    message = "the server did not answer within " + std::to_string(request->limit_seconds) + " s";
   } else if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) {
     code = SyncErrorCode::timeout;
     message = "the server did not answer within " + std::to_string(kSocketSeconds) + " s";
@@ -302,7 +303,8 @@ void DesktopWebDav::send(DavOutgoing outgoing, std::string authorization, Answer
   g_signal_connect(message, "accept-certificate", G_CALLBACK(on_accept_certificate), request);
 
   in_flight_.insert(request);
-  request->limit_timer = g_timeout_add_seconds(kRequestSeconds, on_request_limit, request);
+  request->limit_seconds = request_seconds_;
+  request->limit_timer = g_timeout_add_seconds(request_seconds_, on_request_limit, request);
   soup_session_send_async(session_, message, G_PRIORITY_DEFAULT, request->cancellable, on_sent,
                           request);
 }

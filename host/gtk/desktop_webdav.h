@@ -24,6 +24,8 @@ class DesktopWebDav final : public DavPlatform {
   std::optional<KeyRing::Server> dav_server() const override;
   void set_dav_server(const std::optional<KeyRing::Server>& server) override;
   void send(DavOutgoing request, std::string authorization, Answered done) override;
+  // Test builds shorten the whole request's limit, so a test's trickling server meets it soon.
+  void limit_requests_to(guint seconds) { request_seconds_ = seconds; }
 
   struct Request;  // one request in flight
   // A request that has ended is no longer in flight.
@@ -33,6 +35,7 @@ class DesktopWebDav final : public DavPlatform {
   DesktopPreferences& preferences_;
   SoupSession* session_;
   std::set<Request*> in_flight_;
+  guint request_seconds_;
 };
 
 }  // namespace qingribu

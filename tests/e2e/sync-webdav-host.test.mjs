@@ -5,7 +5,7 @@
 // https through the family's own authority named in the settings file, a certificate nobody
 // trusts refused; names outside the space's refused before any request. A small server of the
 // test's own shows the rest: a redirect answered (never followed, the password never sent on),
-// answers over the limits refused, a stall timed out. Afterwards the password is in no file of
+// answers over the limits refused, a stall and a trickle timed out. Afterwards the password is in no file of
 // the app's and not in its log.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
@@ -24,6 +24,7 @@ const PASSWORD = `pw-${randomBytes(9).toString('hex')}`;
 const DEVICE = `device-${'0123456789abcdef'.repeat(2)}.qsync`;
 const UPLOAD = `.${DEVICE}.up-0a1b2c3d`;
 const MANIFEST = 'qingribu-space.json';
+const LIMIT_S = 4;
 const SETTINGS = () => path.join(process.env.XDG_CONFIG_HOME, 'com.qingribu.app', 'desktop.ini');
 
 const invoke = (driver, cmd, args = {}) => inPage(driver, (c, a) => window.qingribuBridge.invoke(c, a), cmd, args);
@@ -93,6 +94,11 @@ async function startOddServer(redirectTo) {
       response.writeHead(201, { 'Content-Type': 'text/html' }).end(Buffer.alloc(1024 * 1024, 'y'));
     } else if (request.url.startsWith('/stall/')) {
       // Never answers.
+    } else if (request.url.startsWith('/trickle/')) {
+      // A byte a second, for ever: each wait is short, the whole request is not.
+      response.writeHead(200, { 'Content-Type': 'application/octet-stream' });
+      const timer = setInterval(() => response.write('x'), 1000);
+      response.on('close', () => clearInterval(timer));
     } else {
       response.writeHead(404).end();
     }
@@ -131,7 +137,8 @@ describe("the host's requests to a sync server", () => {
     odd = await startOddServer(elsewhere.url.replace(/dav\/$/, ''));
     // The settings file is read at start.
     settingsBefore = nameCaFile(trusted.caFile);
-    app = await launchApp();
+    // A whole request's limit of a few seconds instead of a minute, for the trickling server.
+    app = await launchApp({ driver: { env: { ...process.env, QINGRIBU_TEST_DAV_LIMIT_S: String(LIMIT_S) } } });
   });
   after(async () => {
     if (app) await invoke(app.driver, 'plugin:sync|set_server', { url: null });
@@ -202,6 +209,16 @@ describe("the host's requests to a sync server", () => {
     assert.match(read.etag ?? '', /^(W\/)?".+"$/);
     assert.ok(xml.includes(read.etag.replace(/^W\//, '').replace(/"/g, '')), 'the same ETag as listed');
 
+    // Several requests in flight at once are each answered.
+    const together = await inPage(
+      driver(),
+      (names) =>
+        Promise.all(names.map((name) => window.qingribuBridge.invoke('plugin:sync|dav', { method: name ? 'GET' : 'PROPFIND', name }))),
+      [DEVICE, null, MANIFEST, DEVICE],
+    );
+    assert.deepEqual(together.value?.map((answer) => answer.status), [200, 207, 200, 200], together.error);
+    assert.equal(together.value[3].body, read.body);
+
     // A stale temporary is deleted; the collection made twice is the server's answer, not a failure.
     await dav(driver(), 'PUT', UPLOAD, { body: 'AAAA' });
     assert.equal((await dav(driver(), 'DELETE', UPLOAD)).status, 204);
@@ -250,7 +267,7 @@ describe("the host's requests to a sync server", () => {
     assert.ok(!untrusted.accessLog().includes('PROPFIND'), 'nothing was asked of it');
   });
 
-  test('a redirect is answered and not followed; answers over their limits and stalls are refused', async () => {
+  test('a redirect is answered and not followed; answers over their limits and stalls are refused', { timeout: 60_000 }, async () => {
     await useServer(`${odd.url}redirect/`);
     const redirect = await dav(driver(), 'PROPFIND');
     assert.equal(redirect.status, 302);
@@ -270,10 +287,16 @@ describe("the host's requests to a sync server", () => {
     await useServer(`${closedUrl}space/`);
     assert.match(await rejected(driver(), 'plugin:sync|dav', { method: 'PROPFIND', name: null }), /^plugin:sync\|dav: offline: /);
 
-    await useServer(`${odd.url}stall/`);
-    const started = Date.now();
-    assert.match(await rejected(driver(), 'plugin:sync|dav', { method: 'PROPFIND', name: null }), /^plugin:sync\|dav: timeout: /);
-    assert.ok(Date.now() - started < 65_000);
+    for (const stalling of ['stall', 'trickle']) {
+      await useServer(`${odd.url}${stalling}/`);
+      const started = Date.now();
+      assert.match(
+        await rejected(driver(), 'plugin:sync|dav', { method: 'GET', name: DEVICE }),
+        new RegExp(`^plugin:sync\\|dav: timeout: the server did not answer within ${LIMIT_S} s`),
+        stalling,
+      );
+      assert.ok(Date.now() - started < (LIMIT_S + 3) * 1000, `${stalling} was given up on in time`);
+    }
   });
 
   test('forgetting the server removes its password; the password is in no file of the app and not in its log', async () => {

@@ -83,12 +83,12 @@ beforeEach(() => {
 
 function desktop(host = fakeHost()) {
   const invoke = (cmd, args) => host.invoke(cmd, args);
-  wired = wireSync(document, { transport: folderTransport(invoke, document), keys: keyringKeyStore(invoke) });
+  wired = wireSync(document, { transports: { folder: folderTransport(invoke, document) }, keys: keyringKeyStore(invoke) });
   return host;
 }
 
-test('the web edition says folder sync is the desktop edition’s, and shows no form', () => {
-  wired = wireSync(document, { transport: null, keys: null });
+test('an edition that cannot sync says where sync is, and shows no form', () => {
+  wired = wireSync(document, { transports: {}, keys: null });
   assert.equal(card().querySelector('.sync-note').textContent, WEB_NOTE);
   assert.equal(card().querySelector('form'), null);
 });
@@ -203,7 +203,7 @@ test('the footer says the records are synced only while a space is set up here',
 
 test('device names from the folder are shown as text, never as mark-up', () => {
   const html = syncCardHtml({
-    edition: 'folder',
+    places: ['folder'],
     joined: true,
     status: { lastSyncMs: null, devices: [{ id: 'a', name: '<img src=x onerror=alert(1)>', own: false, seenMs: null }], problems: [{ file: '<b>', code: 'damaged' }] },
   });

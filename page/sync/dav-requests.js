@@ -59,8 +59,11 @@ async function readBody(response, limit, restartStall) {
   return body;
 }
 
+const LIMITS = { wholeMs: WHOLE_REQUEST_MS, stallMs: STALL_MS, fileBytes: MAX_FILE_BYTES, listingBytes: MAX_LISTING_BYTES };
+
 // credentials() → { url, user, password } | null (the space's address and its account).
-export function fetchDavRequest(credentials, { fetch = (...args) => globalThis.fetch(...args), timers = globalThis } = {}) {
+export function fetchDavRequest(credentials, { fetch = (...args) => globalThis.fetch(...args), timers = globalThis, limits: given = {} } = {}) {
+  const limits = { ...LIMITS, ...given };
   return async ({ method, name, destination, body }) => {
     const account = await credentials();
     if (!account) throw new SyncProblem('no-server', name);
@@ -83,11 +86,11 @@ export function fetchDavRequest(credentials, { fetch = (...args) => globalThis.f
       why ??= cause;
       controller.abort();
     };
-    const whole = timers.setTimeout(() => abort('timeout'), WHOLE_REQUEST_MS);
+    const whole = timers.setTimeout(() => abort('timeout'), limits.wholeMs);
     let stall = null;
     const restartStall = () => {
       timers.clearTimeout(stall);
-      stall = timers.setTimeout(() => abort('timeout'), STALL_MS);
+      stall = timers.setTimeout(() => abort('timeout'), limits.stallMs);
     };
     try {
       const response = await fetch(url, {
@@ -107,7 +110,7 @@ export function fetchDavRequest(credentials, { fetch = (...args) => globalThis.f
         return { status: response.status, etag, body: new Uint8Array(0) };
       }
       restartStall();
-      const answer = await readBody(response, method === 'PROPFIND' ? MAX_LISTING_BYTES : MAX_FILE_BYTES, restartStall);
+      const answer = await readBody(response, method === 'PROPFIND' ? limits.listingBytes : limits.fileBytes, restartStall);
       return { status: response.status, etag, body: answer };
     } catch (error) {
       if (error instanceof SyncProblem) throw new SyncProblem(error.code, name);
@@ -117,6 +120,8 @@ export function fetchDavRequest(credentials, { fetch = (...args) => globalThis.f
     } finally {
       timers.clearTimeout(whole);
       timers.clearTimeout(stall);
+      // An answer left unread (too large, or of no interest) lets go of its connection.
+      controller.abort();
     }
   };
 }

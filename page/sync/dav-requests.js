@@ -3,6 +3,7 @@
 // keeps the address and the password); the web edition makes them with fetch, never following a
 // redirect, with time and size limits of its own.
 import { fromBase64, toBase64 } from './bytes.js';
+import { readCappedBody } from '../foundation/capped-body.js';
 import { PROPFIND_BODY } from './dav-listing.js';
 import { MAX_FILE_BYTES, MAX_LISTING_BYTES } from './server-transport.js';
 import { SyncProblem, asProblem } from './sync-problems.js';
@@ -35,27 +36,8 @@ function basic(user, password) {
 async function readBody(response, limit, restartStall) {
   const length = Number(response.headers.get('Content-Length'));
   if (Number.isFinite(length) && length > limit) throw new SyncProblem('too-large');
-  if (!response.body) return new Uint8Array(await response.arrayBuffer());
-  const reader = response.body.getReader();
-  const chunks = [];
-  let total = 0;
-  for (;;) {
-    const { done, value } = await reader.read();
-    if (done) break;
-    restartStall();
-    total += value.length;
-    if (total > limit) {
-      await reader.cancel().catch(() => {});
-      throw new SyncProblem('too-large');
-    }
-    chunks.push(value);
-  }
-  const body = new Uint8Array(total);
-  let at = 0;
-  for (const chunk of chunks) {
-    body.set(chunk, at);
-    at += chunk.length;
-  }
+  const body = await readCappedBody(response, limit, restartStall);
+  if (!body) throw new SyncProblem('too-large');
   return body;
 }
 

@@ -8,6 +8,7 @@ import { test, beforeEach, after } from 'node:test';
 import assert from 'node:assert/strict';
 import jsQR from 'jsqr';
 import { installDom } from './helpers/dom-env.js';
+import { card, click, fill, submit, until } from './helpers/sync-card-driver.js';
 import { memoryDav, hostServerCommands } from './helpers/dav-fixtures.js';
 import { wireSync } from '../../page/sync/sync-wiring.js';
 import { KEPT_IN_BROWSER } from '../../page/sync/sync-card.js';
@@ -64,20 +65,7 @@ function restart(machine, extra) {
   return wire(machine, extra);
 }
 
-const card = () => document.getElementById('syncCard');
 const $ = (id) => document.getElementById(id);
-const until = async (check, what) => {
-  for (let i = 0; i < 400; i += 1) {
-    if (check()) return;
-    await new Promise((resolve) => setTimeout(resolve, 10));
-  }
-  assert.fail(`waited for ${what}: ${card().textContent}`);
-};
-const fill = (values) => {
-  for (const [id, value] of Object.entries(values)) $(id).value = value;
-};
-const submit = (id = 'syncForm') => $(id).dispatchEvent(new window.Event('submit', { bubbles: true, cancelable: true }));
-const click = (id) => $(id).dispatchEvent(new window.MouseEvent('click', { bubbles: true }));
 const choose = (selector) => {
   const input = card().querySelector(selector);
   input.checked = true;

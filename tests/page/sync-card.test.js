@@ -5,6 +5,7 @@
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { installDom } from './helpers/dom-env.js';
+import { card, click, fill, submit, until } from './helpers/sync-card-driver.js';
 import { wireSync } from '../../page/sync/sync-wiring.js';
 import { syncCardHtml, WEB_NOTE } from '../../page/sync/sync-card.js';
 import { folderTransport } from '../../page/sync/folder-transport.js';
@@ -58,19 +59,6 @@ function fakeHost() {
   return host;
 }
 
-const card = () => document.getElementById('syncCard');
-const until = async (check, what) => {
-  for (let i = 0; i < 400; i += 1) {
-    if (check()) return;
-    await new Promise((resolve) => setTimeout(resolve, 10));
-  }
-  assert.fail(`waited for ${what}: ${card().textContent}`);
-};
-const fill = (values) => {
-  for (const [id, value] of Object.entries(values)) document.getElementById(id).value = value;
-};
-const submit = () => document.getElementById('syncForm').dispatchEvent(new window.Event('submit', { bubbles: true, cancelable: true }));
-const click = (id) => document.getElementById(id).dispatchEvent(new window.MouseEvent('click', { bubbles: true }));
 
 let wired = null;
 beforeEach(() => {

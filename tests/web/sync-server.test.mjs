@@ -7,7 +7,9 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
+import { createRequire } from 'node:module';
 import jsQR from 'jsqr';
+import { axeViolations } from '../browser/helpers/axe.mjs';
 import { startWebdav } from '../servers/webdav-apache.mjs';
 import { buildEdition, pollPage, screenshotPath, startWebSession } from './helpers/web-session.mjs';
 
@@ -58,6 +60,13 @@ async function readQr(page) {
   return jsQR(new Uint8ClampedArray(data), width, width)?.data ?? null;
 }
 
+// axe-core's WCAG A/AA rules on the page as it is; its source given by evaluation, which the
+// edition's content-security policy leaves to the test.
+async function accessibilityFaults(page, view) {
+  await page.evaluate(readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8'));
+  return axeViolations(page, view);
+}
+
 const ticks = (page) => page.evaluate(() => Object.values(JSON.parse(localStorage.getItem('qingribu_taskcheck_v1') ?? '{}')));
 
 test('a space made on the server from one browser is joined from another by its link, and a tick reaches it', async () => {
@@ -96,6 +105,7 @@ test('a space made on the server from one browser is joined from another by its 
   assert.equal(new URL(phone.url()).hash, '');
   assert.equal(await phone.evaluate(() => document.activeElement.id), 'syncUser');
   await phone.screenshot({ path: screenshotPath('sync-join-form-360x640') });
+  assert.deepEqual(await accessibilityFaults(phone, 'the join form'), []);
   // The keyboard alone: each field in turn, Enter to join.
   await phone.keyboard.type('mama');
   await phone.keyboard.press('Tab');
@@ -137,6 +147,7 @@ test('a space made on the server from one browser is joined from another by its 
   assert.equal(await phone.getAttribute('#syncAddDevice', 'aria-expanded'), 'true');
   assert.equal(await phone.evaluate(() => document.activeElement.id), 'syncAddDevice', 'the focus stays on the button');
   await phone.screenshot({ path: screenshotPath('sync-server-card-360x480') });
+  assert.deepEqual(await accessibilityFaults(phone, 'the card with “添加设备” open'), []);
   assert.deepEqual([home.errors, phone.errors], [[], []]);
   assert.doesNotMatch(readFileSync(path.join(dav.dataDir, 'qingribu', files.find((n) => n.startsWith('device-')))).toString('latin1'), /数学|mama/);
 });

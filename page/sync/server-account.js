@@ -31,7 +31,15 @@ const ONLY = 'server';
 export function indexedDbServerAccount(indexedDB = globalThis.indexedDB) {
   // Read once: every request needs it.
   let kept;
-  const load = () => (kept ??= inStore(indexedDB, SERVER, 'readonly', (store) => store.get(ONLY)).then((value) => value ?? null));
+  const load = () =>
+    (kept ??= inStore(indexedDB, SERVER, 'readonly', (store) => store.get(ONLY)).then(
+      (value) => value ?? null,
+      (error) => {
+        // Asked again next time: a database that failed once may open later.
+        kept = undefined;
+        throw error;
+      },
+    ));
   return {
     server: async () => {
       const value = await load();

@@ -173,3 +173,29 @@ test('a new space’s collection is made when the server has none; a missing par
   await assert.rejects(serverTransport(orphan.request, account).makeCollection(), { code: 'no-parent' });
   await assert.rejects(serverTransport(orphan.request, account).list(), { code: 'not-found' });
 });
+
+test('with nothing changed anywhere a sync downloads and uploads nothing; a file is read again when its ETag changed', async () => {
+  const { devicesInSpace } = await import('./helpers/sync-fixtures.js');
+  const dav = memoryDav();
+  const devices = await devicesInSpace(2, { qingribu_profile_v1: { name: '小明' } });
+  for (const device of devices) device.session.transport = serverTransport(dav.request, account);
+  const [home, phone] = devices;
+  for (let round = 0; round < 2; round += 1) {
+    for (const { session } of devices) assert.equal((await session.sync()).fatal, null);
+  }
+  dav.log.length = 0;
+  for (const { session } of devices) await session.sync();
+  assert.deepEqual(dav.log, ['PROPFIND ', 'PROPFIND '], 'only the listings');
+  // Same size, same time, another ETag (a server's clock too coarse to tell): read again.
+  const homeFile = `device-${home.session.deviceId}.qsync`;
+  dav.files.get(homeFile).etag = '"rewritten"';
+  dav.log.length = 0;
+  await phone.session.sync();
+  assert.deepEqual(dav.log.filter((line) => line.startsWith('GET')), [`GET ${homeFile}`]);
+  home.records.change('profile', (profile) => ({ ...profile, name: '小红' }));
+  await home.session.sync();
+  dav.log.length = 0;
+  await phone.session.sync();
+  assert.deepEqual(dav.log.filter((line) => line.startsWith('GET')), [`GET ${homeFile}`]);
+  assert.equal(phone.records.state.profile.name, '小红');
+});

@@ -95,6 +95,7 @@ function credentialsHtml({ serverShown, busy }) {
   const off = busy ? ' disabled' : '';
   return `<form id="syncCredentialsForm" class="sync-form sync-mend" novalidate aria-labelledby="syncCredentialsTitle">
 <div id="syncCredentialsTitle" class="sync-mend-title">更改服务器的用户名或密码</div>
+<div class="hint">服务器不接受现在的用户名或密码（可能在服务器上改过），同步暂停了。改好后会接着同步。</div>
 ${field('syncUser', '服务器用户名', textInput('syncUser', serverShown?.user ?? '', off))}
 ${field('syncPassword', '服务器密码（应用密码）', `<input type="password" id="syncPassword" autocomplete="current-password"${off}>`)}
 <div class="action-row"><button type="submit" id="syncSaveCredentials" class="btn small green"${off}>保存并继续同步</button></div>

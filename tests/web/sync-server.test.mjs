@@ -6,6 +6,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import { createRequire } from 'node:module';
 import jsQR from 'jsqr';
@@ -26,6 +27,8 @@ const RECORDS = {
 let session;
 let server;
 let dav;
+// The joined phone, for the tests after the first.
+let joined = null;
 before(async () => {
   session = await startWebSession();
   server = await session.serve((await buildEdition('sync-server')).out);
@@ -149,5 +152,29 @@ test('a space made on the server from one browser is joined from another by its 
   await phone.screenshot({ path: screenshotPath('sync-server-card-360x480') });
   assert.deepEqual(await accessibilityFaults(phone, 'the card with “添加设备” open'), []);
   assert.deepEqual([home.errors, phone.errors], [[], []]);
+  joined = phone;
   assert.doesNotMatch(readFileSync(path.join(dav.dataDir, 'qingribu', files.find((n) => n.startsWith('device-')))).toString('latin1'), /数学|mama/);
+});
+
+test('a password changed on the server pauses sync with its cause in words; the new one typed on the card resumes it', async (t) => {
+  if (!joined) return t.skip('needs the joined phone of the test before');
+  const phone = joined;
+  await phone.setViewportSize({ width: 360, height: 640 });
+  // Apache reads its password file at each request.
+  execFileSync('htpasswd', ['-b', '-B', '-C', '5', path.join(path.dirname(dav.dataDir), 'htpasswd'), 'mama', 'new-app-pw-2']);
+  await showCard(phone);
+  await phone.click('#syncNow');
+  await phone.waitForSelector('#syncCredentialsForm');
+  assert.match(await phone.textContent('#syncError'), /用户名或密码不对，同步已暂停/);
+  await phone.locator('#syncCredentialsForm').scrollIntoViewIfNeeded();
+  await phone.screenshot({ path: screenshotPath('sync-server-refused-360x640') });
+  // Paused: the network coming back asks nothing of the server.
+  const before = dav.accessLog().split('\n').length;
+  await phone.evaluate(() => window.dispatchEvent(new Event('online')));
+  await phone.waitForTimeout(600);
+  assert.equal(dav.accessLog().split('\n').length, before, 'no request while paused');
+  await phone.fill('#syncPassword', 'new-app-pw-2');
+  await phone.press('#syncPassword', 'Enter');
+  await pollPage(phone, () => !document.getElementById('syncCredentialsForm') && document.getElementById('syncError').textContent === '', Boolean, { tries: 200 });
+  assert.deepEqual(phone.errors, []);
 });

@@ -91,11 +91,14 @@ ${problems ? `<div class="sync-problems-title">没有合并的文件</div><ul cl
 }
 
 // The user name or password the server refused, changed in place: sync goes on with the new ones.
-function credentialsHtml({ serverShown, busy }) {
+// Where the device no longer knows the server at all (its browser data cleared), the address too.
+function credentialsHtml({ serverShown, busy, server = '' }) {
   const off = busy ? ' disabled' : '';
+  const known = Boolean(serverShown?.url);
   return `<form id="syncCredentialsForm" class="sync-form sync-mend" novalidate aria-labelledby="syncCredentialsTitle">
-<div id="syncCredentialsTitle" class="sync-mend-title">更改服务器的用户名或密码</div>
-<div class="hint">服务器不接受现在的用户名或密码（可能在服务器上改过），同步暂停了。改好后会接着同步。</div>
+<div id="syncCredentialsTitle" class="sync-mend-title">${known ? '更改服务器的用户名或密码' : '重新填写同步服务器'}</div>
+<div class="hint">${known ? '服务器不接受现在的用户名或密码（可能在服务器上改过），同步暂停了。改好后会接着同步。' : '这台设备上已经没有同步服务器的地址和密码了。填好后会接着同步，不用重新加入。'}</div>
+${known ? '' : field('syncServer', '服务器地址（WebDAV 文件夹）', textInput('syncServer', server, ` inputmode="url"${off}`))}
 ${field('syncUser', '服务器用户名', textInput('syncUser', serverShown?.user ?? '', off))}
 ${field('syncPassword', '服务器密码（应用密码）', `<input type="password" id="syncPassword" autocomplete="current-password"${off}>`)}
 <div class="action-row"><button type="submit" id="syncSaveCredentials" class="btn small green"${off}>保存并继续同步</button></div>
@@ -145,7 +148,7 @@ function joinedHtml(state) {
       ? `<div class="sync-folder">文件夹：<code>${escapeHtml(state.folderPath)}</code></div>`
       : '';
   const add = onServer ? addDeviceHtml(state) : { button: '', panel: '' };
-  const mend = fatal === 'no-key' ? rekeyHtml(state) : onServer && fatal === 'unauthorized' ? credentialsHtml(state) : '';
+  const mend = fatal === 'no-key' ? rekeyHtml(state) : onServer && (fatal === 'unauthorized' || fatal === 'no-server') ? credentialsHtml(state) : '';
   const buttons =
     fatal === 'no-key'
       ? `<button type="button" id="syncLeave" class="btn small danger"${busy}>退出同步空间</button>`

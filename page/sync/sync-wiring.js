@@ -260,8 +260,12 @@ export function wireSync(doc = document, services = {}) {
     state.error = '';
     draw();
     try {
-      if (!state.serverShown?.url) throw new SyncProblem('no-server');
-      state.serverShown = await transportOf('server').setServer({ url: state.serverShown.url, user: value('syncUser'), password: value('syncPassword') });
+      // A join link pasted here names the address as well; its space must be this one.
+      const typed = form.querySelector('#syncServer') ? value('syncServer').trim() : null;
+      const link = typed === null ? null : parseJoinLink(typed);
+      if (link && link.spaceId !== settings.space.spaceId) throw new SyncProblem('link-other-space');
+      const url = state.serverShown?.url ?? link?.server ?? normaliseServerAddress(typed);
+      state.serverShown = await transportOf('server').setServer({ url, user: value('syncUser'), password: value('syncPassword') });
       timing.resume();
       await run({ shown: true });
     } catch (error) {

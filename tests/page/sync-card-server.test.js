@@ -266,3 +266,20 @@ test('where the page asks the server itself, a request with no answer may also b
   await until(() => $('syncError').textContent, 'the failure');
   assert.match($('syncError').textContent, /^同步没有完成：连不上服务器.*不允许这个网页版的地址访问/);
 });
+
+test('a device that no longer knows its server asks for it again, and goes on in the same space', async () => {
+  const machine = await createOnServer(desktopHost());
+  await machine.invoke('plugin:sync|set_server', { url: null });
+  restart(machine);
+  await until(() => $('syncCredentialsForm') && $('syncServer'), 'the server form');
+  assert.match($('syncError').textContent, /还没有填写同步服务器/);
+  const { spaceId } = JSON.parse(localStorage.getItem(SYNC_KEY));
+  fill({ syncServer: joinLinkOf(WEB_EDITION, ADDRESS, 'e'.repeat(32)), syncUser: 'mama', syncPassword: PASSWORD });
+  submit('syncCredentialsForm');
+  await until(() => $('syncError').textContent.includes('不是加入链接里的那一个'), 'another space’s link refused');
+  fill({ syncServer: joinLinkOf(WEB_EDITION, ADDRESS, spaceId), syncUser: 'mama', syncPassword: PASSWORD });
+  submit('syncCredentialsForm');
+  await until(() => !$('syncCredentialsForm') && $('syncError').textContent === '', 'sync going on');
+  assert.equal(machine.host.url, ADDRESS);
+  assert.equal(JSON.parse(localStorage.getItem(SYNC_KEY)).spaceId, spaceId);
+});

@@ -79,7 +79,9 @@ export function parseListing(body, Parser = globalThis.DOMParser) {
       name,
       size: Number.isFinite(size) ? size : 0,
       mtimeMs: Number.isFinite(mtimeMs) ? mtimeMs : null,
-      etag: etag === '' ? null : etag,
+      // A server may weaken the tag of a file written in the last second ("W/" before it) and
+      // give the same tag strong later: the same validator, not a change.
+      etag: etag === '' ? null : etag.replace(/^W\//, ''),
     });
   }
   return { entries, temporaries };

@@ -46,14 +46,14 @@ test('a listing gives the space’s own files with their ETags, whatever the ser
       ],
     },
     {
-      what: 'prefix D:, absolute URLs, percent-encoded names, a weak ETag',
+      what: 'prefix D:, absolute URLs, percent-encoded names, a weak ETag (the same tag as the strong one a server gives later)',
       body: multistatus('D', [
         response('https://cloud.example.org/remote.php/dav/files/%E5%A6%88%E5%A6%88/%E6%99%B4/', folder, { prefix: 'D' }),
         response(`https://cloud.example.org/remote.php/dav/files/%E5%A6%88%E5%A6%88/%E6%99%B4/%64evice-${DEVICE_B}%2Eqsync`, file('W/"b7"', 12), { prefix: 'D' }),
         response('https://cloud.example.org/remote.php/dav/files/%E5%A6%88%E5%A6%88/%E6%99%B4/qingribu-space%2ejson', file('"m"', 400), { prefix: 'D' }),
       ]),
       entries: [
-        [`device-${DEVICE_B}.qsync`, 12, 'W/"b7"'],
+        [`device-${DEVICE_B}.qsync`, 12, '"b7"'],
         ['qingribu-space.json', 400, '"m"'],
       ],
     },

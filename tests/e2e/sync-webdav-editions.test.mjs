@@ -109,10 +109,10 @@ describe('two desktop windows and the web edition sharing one space on a WebDAV 
 
     // Offline, each sync says so and changes nothing on the server.
     const before = serverFiles(apache.dataDir, SPACE);
-    for (const device of [a, b, w]) {
+    for (const [name, device] of Object.entries(devices)) {
       await syncNow(device);
       const told = await errorText(device);
-      assert.ok(told.includes(causeText('offline')), `${device.kind}: ${told}`);
+      assert.ok(told.includes(causeText('offline')), `${name}: ${told}; its last requests: ${JSON.stringify(proxies[name].requests.slice(-6))}`);
     }
     assert.deepEqual(serverFiles(apache.dataDir, SPACE), before);
 

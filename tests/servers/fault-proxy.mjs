@@ -10,7 +10,7 @@
 // The answers of its own carry CORS headers for the request's origin, so a page can read them as it
 // would the server's; a CORS preflight (OPTIONS with Access-Control-Request-Method) passes through
 // unless the fault names OPTIONS or closes the connection (stall, offline).
-import { createServer, request as httpRequest } from 'node:http';
+import { Agent, createServer, request as httpRequest } from 'node:http';
 
 function corsHeaders(req) {
   const origin = req.headers.origin;
@@ -36,6 +36,10 @@ function parseFault(fault) {
 export async function startFaultProxy({ target }) {
   const targetUrl = new URL(target);
   if (targetUrl.protocol !== 'http:') throw new Error('fault-proxy: the target must be http://');
+  // Connections to the target are kept alive only briefly, well within the target's own keep-alive
+  // time: one the target closes just as it is used again would fail a request for a reason of the
+  // proxy's own, which no client should see.
+  const upstreamAgent = new Agent({ keepAlive: true, timeout: 1000 });
   const requests = [];
   const sockets = new Set();
   let current = { kind: 'none', name: 'none' };
@@ -80,9 +84,7 @@ export async function startFaultProxy({ target }) {
     headers.host = targetUrl.host;
     if (headers.destination?.startsWith(origin)) headers.destination = targetUrl.origin + headers.destination.slice(origin.length);
     let cut = false;
-    // A connection of its own to the target for each request: one kept alive could be closed by
-    // the target just as it is used again, a failure of the proxy's own that no client should see.
-    const upstream = httpRequest({ host: targetUrl.hostname, port: targetUrl.port, method: req.method, path: req.url, headers, agent: false });
+    const upstream = httpRequest({ host: targetUrl.hostname, port: targetUrl.port, method: req.method, path: req.url, headers, agent: upstreamAgent });
     upstream.on('error', () => {
       if (cut) return;
       if (res.headersSent) return res.destroy();
@@ -165,6 +167,7 @@ export async function startFaultProxy({ target }) {
     },
     async stop() {
       await close();
+      upstreamAgent.destroy();
     },
   };
 }

@@ -89,7 +89,8 @@ function config({ root, port, dataDir, lockDir, htpasswd, cors, tls }) {
     ...(asRoot ? ['User www-data', 'Group www-data'] : []),
     // Small: a test server sees a handful of clients.
     'StartServers 1', 'ServerLimit 2', 'ThreadsPerChild 16', 'MaxRequestWorkers 32', 'MinSpareThreads 4', 'MaxSpareThreads 32',
-    'Timeout 120', 'KeepAlive On',
+    // Kept-alive connections outlast the fault proxy's own (1 s), so it never reuses one being closed.
+    'Timeout 120', 'KeepAlive On', 'KeepAliveTimeout 15',
     `LogFormat "%h %m %U %>s" brief`,
     `CustomLog ${quote(path.join(root, 'access.log'))} brief`,
     `DAVLockDB ${quote(path.join(lockDir, 'lockdb'))}`,

@@ -1,6 +1,7 @@
 #include "desktop_webdav.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -240,10 +241,15 @@ void on_sent(GObject* session, GAsyncResult* result, gpointer data) {
 DesktopWebDav::DesktopWebDav(DesktopPreferences& preferences)
     : preferences_(preferences),
       session_(soup_session_new_with_options("timeout", kSocketSeconds, "user-agent", "qingribu",
-                                             nullptr)) {
-  // The page's requests carry their own Basic header; content arrives exactly as stored.
-  soup_session_remove_feature_by_type(session_, SOUP_TYPE_AUTH_MANAGER);
-  soup_session_remove_feature_by_type(session_, SOUP_TYPE_CONTENT_DECODER);
+                                             nullptr)),
+      loopback_session_(soup_session_new_with_options("timeout", kSocketSeconds, "user-agent",
+                                                      "qingribu", "proxy-resolver", nullptr,
+                                                      nullptr)) {
+  for (SoupSession* session : {session_, loopback_session_}) {
+    // The page's requests carry their own Basic header; content arrives exactly as stored.
+    soup_session_remove_feature_by_type(session, SOUP_TYPE_AUTH_MANAGER);
+    soup_session_remove_feature_by_type(session, SOUP_TYPE_CONTENT_DECODER);
+  }
 }
 
 DesktopWebDav::~DesktopWebDav() {
@@ -252,6 +258,7 @@ DesktopWebDav::~DesktopWebDav() {
     g_cancellable_cancel(request->cancellable);
   }
   g_object_unref(session_);
+  g_object_unref(loopback_session_);
 }
 
 void DesktopWebDav::forget(Request* request) { in_flight_.erase(request); }
@@ -276,7 +283,9 @@ void DesktopWebDav::send(DavOutgoing outgoing, std::string authorization, Answer
   }
   auto* request = new Request();
   request->owner = this;
-  request->session = SOUP_SESSION(g_object_ref(session_));
+  GUri* uri = soup_message_get_uri(message);
+  SoupSession* session = is_loopback_host(g_uri_get_host(uri)) ? loopback_session_ : session_;
+  request->session = SOUP_SESSION(g_object_ref(session));
   request->message = message;
   request->answer_limit = outgoing.answer_limit;
   request->answer_body_kept = outgoing.answer_body_kept;
@@ -285,6 +294,10 @@ void DesktopWebDav::send(DavOutgoing outgoing, std::string authorization, Answer
 
   // A 3xx is the page's to see: a redirect to another host must not carry the password there.
   soup_message_add_flags(message, SOUP_MESSAGE_NO_REDIRECT);
+  // A request with a body goes on a connection of its own: on a kept-alive one that the server
+  // closed meanwhile, the session sends the request again by itself, and it has been seen to send
+  // the upload again empty, which the move would then put over the device file.
+  if (outgoing.body) soup_message_add_flags(message, SOUP_MESSAGE_NEW_CONNECTION);
   SoupMessageHeaders* headers = soup_message_get_request_headers(message);
   for (const auto& [name, value] : outgoing.headers) {
     soup_message_headers_replace(headers, name.c_str(), value.c_str());
@@ -305,7 +318,7 @@ void DesktopWebDav::send(DavOutgoing outgoing, std::string authorization, Answer
   in_flight_.insert(request);
   request->limit_seconds = request_seconds_;
   request->limit_timer = g_timeout_add_seconds(request_seconds_, on_request_limit, request);
-  soup_session_send_async(session_, message, G_PRIORITY_DEFAULT, request->cancellable, on_sent,
+  soup_session_send_async(session, message, G_PRIORITY_DEFAULT, request->cancellable, on_sent,
                           request);
 }
 

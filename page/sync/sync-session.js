@@ -3,7 +3,7 @@
 // file is written again when its state moved on. A file that cannot be read or fails its check is
 // never merged and is named; a file that is gone removes nothing.
 import { MERGE_TABLE, SYNCED_MEMBERS } from '../records/merge-table.js';
-import { heldAtKeys, heldByDoc, liveRows, noteChanges, patchMember, rowIds, writeMember } from './doc-parts.js';
+import { heldAtKeys, heldByDoc, jsonCopy, liveRows, noteChanges, patchMember, rowIds, writeMember, writeMemberAt } from './doc-parts.js';
 import { SegmentedState, deviceNames, joinSegments, mergeInto, openReplica, splitSegments, stateVectorText } from './replica.js';
 import { openDeviceFile, sealDeviceFile } from './space-crypto.js';
 import { MANIFEST_NAME, deviceFileName, deviceIdOfName } from './space-names.js';
@@ -47,14 +47,17 @@ export class SyncSession {
   }
 
   // The records' changes since they last went in, as edits of the document. All members are
-  // compared at the first push of a session, then only those written since.
+  // compared at the first push of a session, then only those written since; of a map, only the
+  // keys the records say those writes touched, when they can say.
   pushLocal() {
     const members = SYNCED_MEMBERS.filter((member) => this.pushed.get(member) !== this.records.revision(member));
     if (members.length === 0) return;
     const values = this.records.values(members);
     this.doc.transact(() => {
       for (const member of members) {
-        if (this.pushed.has(member) || !heldByDoc(this.doc, member, values[member])) {
+        const keys = this.pushed.has(member) ? (this.records.changedKeys?.(member, this.pushed.get(member)) ?? null) : null;
+        if (keys) writeMemberAt(this.doc, member, values[member], keys);
+        else if (this.pushed.has(member) || !heldByDoc(this.doc, member, values[member])) {
           writeMember(this.doc, member, values[member], this.touched);
         }
         this.pushed.set(member, this.records.revision(member));
@@ -188,12 +191,18 @@ export class SyncSession {
     if (changes.size === 0) return;
     const members = [...changes.keys()];
     const current = this.records.values(members);
+    // Members written on this device since its push at the start of this sync: what the document
+    // lacks of them is pushed at the next sync.
+    const unpushed = new Set(members.filter((member) => this.pushed.get(member) !== this.records.revision(member)));
     const change = {};
     for (const member of members) {
       const keys = changes.get(member);
       // A map part is compared at the keys the merge touched only; a list or the profile whole.
       if (keys && isRecord(current[member]) ? heldAtKeys(this.doc, member, current[member], keys) : heldByDoc(this.doc, member, current[member])) continue;
-      const after = patchMember(this.doc, member, current[member], changes.get(member));
+      const patched = keys && isRecord(current[member]);
+      // The records take the value as it is (see fresh in the records' writer): what it holds of
+      // the document is a copy of its own.
+      const after = patched ? patchMember(this.doc, member, current[member], keys) : jsonCopy(patchMember(this.doc, member, current[member], keys));
       const { merge } = MERGE_TABLE[member];
       const removed =
         merge === 'rows'
@@ -210,12 +219,12 @@ export class SyncSession {
     // The backup takes its copy of the records now, before they change.
     const backedUp = needsBackup(change, dropped.length) ? this.backup(BEFORE_SYNC) : null;
     try {
-      this.records.apply(Object.fromEntries(names.map((member) => [member, change[member].after])), names);
+      this.records.apply(Object.fromEntries(names.map((member) => [member, change[member].after])), names, { fresh: true });
     } catch {
       this.rollBack();
       throw new SyncProblem('storage-full');
     }
-    for (const member of names) this.pushed.set(member, this.records.revision(member));
+    for (const member of names) if (!unpushed.has(member)) this.pushed.set(member, this.records.revision(member));
     for (const id of dropped) this.touched.delete(id);
     if (backedUp && !(await backedUp)) this.problems.set(BEFORE_SYNC, 'backup-failed');
     else this.problems.delete(BEFORE_SYNC);

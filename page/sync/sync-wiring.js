@@ -6,7 +6,7 @@ import { AppState } from '../records/app-state.js';
 import { STORAGE_KEYS } from '../records/keys.js';
 import { SYNCED_MEMBERS } from '../records/merge-table.js';
 import { applyExternalChange } from '../records/external-change.js';
-import { flushWrites, revisionOf } from '../records/write.js';
+import { changedKeysSince, flushWrites, revisionOf } from '../records/write.js';
 import { onWritten } from '../records/write-outcome.js';
 import { elapsedMs, nowMs } from '../foundation/clock.js';
 import { backupService } from '../backups/backup-service.js';
@@ -38,13 +38,14 @@ function pageRecords() {
   return {
     values: (members) => Object.fromEntries(members.map((member) => [member, AppState[member]])),
     revision: (member) => revisionOf(member),
-    apply(values, members) {
+    changedKeys: (member, revision) => changedKeysSince(member, revision),
+    apply(values, members, { fresh = false } = {}) {
       // A put-off write is stored first: the merged values already hold its change, which must not
       // be made a second time on them.
       flushWrites();
       applying = true;
       try {
-        applyExternalChange(Object.fromEntries(members.map((member) => [member, values[member]])));
+        applyExternalChange(Object.fromEntries(members.map((member) => [member, values[member]])), { fresh });
       } finally {
         applying = false;
       }

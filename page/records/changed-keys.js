@@ -71,3 +71,34 @@ export class KeyLog {
     return keys;
   }
 }
+
+// A change of a map member given as its changed keys only (key → new value, undefined to remove
+// it), as a sync hands over a tick from another device: the records make it on their own value in
+// place, so taking a tick does not copy years of check-ins.
+const PATCH = Symbol('map patch');
+
+export const mapPatch = (entries) => ({ [PATCH]: true, entries });
+
+export const isMapPatch = (value) => value !== null && typeof value === 'object' && value[PATCH] === true;
+
+// Makes the patch on `target`; returns a function that puts back what it changed.
+export function patchInPlace(target, { entries }) {
+  const undo = [];
+  for (const [key, value] of entries) {
+    undo.push([key, Object.hasOwn(target, key), target[key]]);
+    if (value === undefined) delete target[key];
+    else Object.defineProperty(target, key, { value, enumerable: true, writable: true, configurable: true });
+  }
+  return () => {
+    for (const [key, had, value] of undo.reverse()) {
+      if (had) Object.defineProperty(target, key, { value, enumerable: true, writable: true, configurable: true });
+      else delete target[key];
+    }
+  };
+}
+
+export function patchedCopy(target, patch) {
+  const copy = isRecord(target) ? { ...target } : {};
+  patchInPlace(copy, patch);
+  return copy;
+}

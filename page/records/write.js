@@ -11,7 +11,8 @@ import { announceExternalChange, beforeExternalChange } from './change-hooks.js'
 import { changeDraft, draftStored, ensureDraft, rebaseDraft } from './draft.js';
 import { DRAFT_MEMBERS, MEMBERS, STORAGE_HINT_KEY, STORAGE_KEYS, SYNC_KEY, SYNC_LOG_KEY, THEME_KEY } from './keys.js';
 import { MEMBER_TABLE } from './members.js';
-import { KeyLog, changeNotingKeys } from './changed-keys.js';
+import { KeyLog, changeNotingKeys, isMapPatch, patchInPlace, patchedCopy } from './changed-keys.js';
+import { isRecord } from '../foundation/record-values.js';
 import { putBackStoredText, readStoredText, storedChange, storedLength, trySaveStored, writeStored } from './storage.js';
 import { noteWrite } from './write-outcome.js';
 
@@ -195,20 +196,36 @@ export function takeStoredChanges(members = MEMBERS) {
 // `fresh`: the values are the caller's to give away and hold only what JSON reads back as it is
 // (a sync's merge makes them so), so the records take them as they are rather than reading the
 // stored text back: for years of check-ins that is most of the cost of taking a tick.
+// A map member's value may be a mapPatch (see changed-keys.js), made on the records' value in place
+// unless a change of this tab waits to be made again on it; with `fresh` only, and never `stored`.
 export function takeChanges(values, { stored = false, fresh = false } = {}) {
   const members = MEMBERS.filter((member) => Object.hasOwn(values, member));
+  const inPlace = stored ? [] : members.filter((member) => isMapPatch(values[member]) && isRecord(AppState[member]) && !pending.has(member));
   const next = {};
-  for (const member of members) next[member] = MEMBER_TABLE[member].repair(values[member]);
+  for (const member of members) {
+    if (inPlace.includes(member)) next[member] = AppState[member];
+    else if (isMapPatch(values[member])) next[member] = patchedCopy(AppState[member], values[member]);
+    else next[member] = MEMBER_TABLE[member].repair(values[member]);
+  }
   const replayed = members.filter((member) => pending.has(member));
   for (const member of replayed) {
     for (const change of pending.get(member).changes) applyTo(next, member, change);
   }
-  // Each member is turned into text once: to compare with the stored text, then to store.
-  const made = stored ? null : new Map(members.map((member) => [member, JSON.stringify(next[member])]));
-  const changed = stored ? members : members.filter((member) => !sameAsStored(member, made.get(member)));
+  // Each member is turned into text once: to compare with the stored text, then to store. A patch
+  // made in place is taken for a change.
+  const made = stored ? null : new Map(members.filter((member) => !inPlace.includes(member)).map((member) => [member, JSON.stringify(next[member])]));
+  const changed = stored ? members : members.filter((member) => inPlace.includes(member) || !sameAsStored(member, made.get(member)));
   if (changed.length === 0) return [];
   beforeExternalChange(changed);
-  const texts = stored ? null : new Map(storeAll(next, changed, made).map(({ member, text }) => [member, text]));
+  const undo = inPlace.map((member) => patchInPlace(AppState[member], values[member]));
+  let texts = null;
+  try {
+    for (const member of inPlace) made.set(member, JSON.stringify(next[member]));
+    texts = stored ? null : new Map(storeAll(next, changed, made).map(({ member, text }) => [member, text]));
+  } catch (error) {
+    for (const putBack of undo.reverse()) putBack();
+    throw error;
+  }
   for (const member of changed) {
     bumpRevision(member);
     AppState[member] = texts && !fresh ? JSON.parse(texts.get(member)) : next[member];

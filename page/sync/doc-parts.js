@@ -224,24 +224,37 @@ export const jsonCopy = (value) => (value === undefined ? undefined : JSON.parse
 // value `current` with just those keys taken from the document (a large map is not read whole for
 // a tick). Lists and the profile are read whole. What it takes from the document is a jsonCopy.
 export function patchMember(doc, member, current, keys) {
-  const { merge } = MERGE_TABLE[member];
-  if ((merge !== 'per-key' && merge !== 'per-day-and-task') || !keys || !isRecord(current)) return readMember(doc, member);
-  const part = partOf(doc, member);
+  const entries = patchEntries(doc, member, current, keys);
+  if (!entries) return readMember(doc, member);
   const next = { ...current };
+  for (const [key, value] of entries) {
+    if (value === undefined) delete next[key];
+    else next[key] = value;
+  }
+  return next;
+}
+
+// The same change as the records' keys it changes only: key (a day of check-ins, a milestone) →
+// its new value, undefined where the key goes; null for a member read whole.
+export function patchEntries(doc, member, current, keys) {
+  const { merge } = MERGE_TABLE[member];
+  if ((merge !== 'per-key' && merge !== 'per-day-and-task') || !keys || !isRecord(current)) return null;
+  const part = partOf(doc, member);
+  const entries = new Map();
+  const valueOf = (key) => (entries.has(key) ? entries.get(key) : Object.hasOwn(current, key) ? current[key] : undefined);
   for (const key of keys) {
     if (merge === 'per-key') {
-      if (part.has(key)) next[key] = jsonCopy(part.get(key));
-      else delete next[key];
+      entries.set(key, part.has(key) ? jsonCopy(part.get(key)) : undefined);
       continue;
     }
     const [day, task] = splitCheckKey(key);
-    const tasks = isRecord(next[day]) ? { ...next[day] } : {};
+    const held = valueOf(day);
+    const tasks = isRecord(held) ? { ...held } : {};
     if (part.has(key)) tasks[task] = jsonCopy(part.get(key));
     else delete tasks[task];
-    if (Object.keys(tasks).length > 0) next[day] = tasks;
-    else delete next[day];
+    entries.set(day, Object.keys(tasks).length > 0 ? tasks : undefined);
   }
-  return next;
+  return entries;
 }
 
 // Whether the records' member already holds, at the keys a change of the document touched, what

@@ -7,7 +7,7 @@ import { createSpace, joinSpace } from '../../page/sync/space-setup.js';
 import { SyncSession } from '../../page/sync/sync-session.js';
 import { openReplica, replicaState } from '../../page/sync/replica.js';
 import { deviceIdOfName, deviceFileName, MANIFEST_NAME, randomHexId } from '../../page/sync/space-names.js';
-import { keyFromRaw, sealDeviceFile } from '../../page/sync/space-crypto.js';
+import { FILE_VERSION, keyFromRaw, sealDeviceFile } from '../../page/sync/space-crypto.js';
 import { canonical } from '../../page/sync/align.js';
 import { memoryFolder, memoryKeys, memoryRecords, syncedView } from './helpers/sync-fixtures.js';
 
@@ -146,13 +146,13 @@ const faults = [
   { name: 'cut short', code: 'damaged', spoil: (file) => file.subarray(0, 40) },
   { name: 'garbage', code: 'damaged', spoil: () => new TextEncoder().encode('这不是同步文件'.repeat(20)) },
   { name: 'one byte changed', code: 'damaged', spoil: (file) => file.map((byte, at) => (at === file.length - 20 ? byte ^ 1 : byte)) },
-  { name: 'of a newer format', code: 'newer-format', spoil: (file) => file.map((byte, at) => (at === 4 ? 2 : byte)) },
+  { name: 'of a newer format', code: 'newer-format', spoil: (file) => file.map((byte, at) => (at === 4 ? FILE_VERSION + 1 : byte)) },
   {
     name: 'of another space',
     code: 'other-space',
     spoil: async (file, { deviceId }) => {
       const key = await keyFromRaw(crypto.getRandomValues(new Uint8Array(32)));
-      return sealDeviceFile(key, randomHexId(), deviceId, replicaState(openReplica()));
+      return sealDeviceFile(key, randomHexId(), deviceId, [replicaState(openReplica())]);
     },
   },
   {

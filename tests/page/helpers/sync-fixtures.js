@@ -4,7 +4,8 @@ import { repairRecords } from '../../../page/records/repair.js';
 import { SYNCED_MEMBERS } from '../../../page/records/merge-table.js';
 import { MEMBERS } from '../../../page/records/keys.js';
 import { MEMBER_TABLE } from '../../../page/records/members.js';
-import { KeyLog, changeNotingKeys } from '../../../page/records/changed-keys.js';
+import { KeyLog, changeNotingKeys, isMapPatch, patchInPlace } from '../../../page/records/changed-keys.js';
+import { isRecord } from '../../../page/foundation/record-values.js';
 import { deriveRawKey, keyFromRaw } from '../../../page/sync/space-crypto.js';
 import { SyncProblem } from '../../../page/sync/sync-problems.js';
 
@@ -64,9 +65,14 @@ export function memoryRecords(raw = {}) {
     apply(values, members, { fresh = false } = {}) {
       if (records.refuse) throw new Error('存储空间不够');
       for (const member of members) {
-        const text = JSON.stringify(values[member]);
+        if (isMapPatch(values[member])) {
+          if (!isRecord(state[member])) state[member] = {};
+          patchInPlace(state[member], values[member]);
+        }
+        const value = isMapPatch(values[member]) ? state[member] : values[member];
+        const text = JSON.stringify(value);
         records.stored.set(member, text);
-        state[member] = fresh ? values[member] : JSON.parse(text);
+        state[member] = fresh ? value : JSON.parse(text);
         bump(member);
       }
       records.applied.push(members);

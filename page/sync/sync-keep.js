@@ -45,7 +45,19 @@ export function keepSyncSettings(settings, { base, deltas }, touched) {
     if (!stored) return false;
     settings.keptBase = base;
   }
-  return storeSyncLog({ deltas: deltas.map(toBase64), touched });
+  return storeSyncLog({ deltas: deltas.map(deltaText), touched });
+}
+
+// A change is kept at every sync until the next compaction: its text is made once.
+const deltaTexts = new WeakMap();
+
+function deltaText(delta) {
+  let text = deltaTexts.get(delta);
+  if (text === undefined) {
+    text = toBase64(delta);
+    deltaTexts.set(delta, text);
+  }
+  return text;
 }
 
 export const forgetSyncSettings = () => storeSyncSettings(null);

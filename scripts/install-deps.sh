@@ -14,6 +14,7 @@ DEBIAN_PACKAGES=(
   xvfb xauth x11-utils dbus python3-dbusmock webkit2gtk-driver
   gsettings-desktop-schemas at-spi2-core python3-pyatspi
   gnome-keyring libsecret-tools syncthing
+  apache2 apache2-utils openssl
   chromium imagemagick poppler-utils librsvg2-bin
   fonts-wqy-microhei fonts-noto-color-emoji fonts-dejavu-core
   nodejs npm

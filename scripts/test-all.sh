@@ -59,6 +59,8 @@ run_suite fuzz count_ctest bash -c 'scripts/fuzz.sh build && ctest --test-dir ou
 # under the private desktop and removed.
 run_suite package count_tap scripts/with-desktop-session.sh node --test --test-reporter=tap tests/packaging/
 run_suite page count_tap node --test --test-reporter=tap tests/page/
+# The loopback WebDAV server (Apache) and the fault proxy the sync tests stand on.
+run_suite servers count_tap node --test --test-reporter=tap --test-concurrency=1 tests/servers/
 run_suite browser count_tap node --test --test-reporter=tap --test-concurrency=1 tests/browser/
 # The web edition: each test file builds its own copies under out/web-tests/ and serves them.
 run_suite web count_tap node --test --test-reporter=tap --test-concurrency=1 tests/web/

@@ -1,6 +1,6 @@
 // One device's sync with its space: its own changes go into the merged document, the other
 // devices' files are merged in, the records take what changed as one change, and the device's own
-// file is written again when its state moved on. A file that cannot be read or fails its check is
+// file is written again when it changed something itself (see writeOwn). A file that cannot be read or fails its check is
 // never merged and is named; a file that is gone removes nothing.
 import { MERGE_TABLE, SYNCED_MEMBERS } from '../records/merge-table.js';
 import { heldAtKeys, heldByDoc, jsonCopy, liveRows, noteChanges, patchEntries, patchMember, rowIds, writeMember, writeMemberAt } from './doc-parts.js';

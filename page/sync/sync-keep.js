@@ -16,18 +16,31 @@ const bytesOr = (text, fallback) => {
   }
 };
 
+// The kept state and the log are read out on first use: a start reads the settings before its
+// first view is painted, and needs the state (a third of a megabyte of base64 for years of
+// records) only once the sync begins, after it.
 export function loadSyncSettings() {
   const value = storedSyncSettings();
   if (!value || !isSpaceId(value.spaceId) || !isSpaceId(value.deviceId) || typeof value.manifestText !== 'string') return null;
-  const log = storedSyncLog();
-  const deltas = Array.isArray(log?.deltas) ? log.deltas.map((text) => bytesOr(text, null)).filter(Boolean) : [];
-  const touched = Array.isArray(log?.touched) ? log.touched.filter((id) => typeof id === 'string') : [];
+  let read = null;
+  const kept = () => {
+    if (read) return read;
+    const log = storedSyncLog();
+    const deltas = Array.isArray(log?.deltas) ? log.deltas.map((text) => bytesOr(text, null)).filter(Boolean) : [];
+    const touched = Array.isArray(log?.touched) ? log.touched.filter((id) => typeof id === 'string') : [];
+    read = { kept: { base: bytesOr(value.state, null), deltas }, touched };
+    return read;
+  };
   return {
     space: { spaceId: value.spaceId, manifestText: value.manifestText },
     deviceId: value.deviceId,
     deviceName: typeof value.deviceName === 'string' ? value.deviceName : '',
-    kept: { base: bytesOr(value.state, null), deltas },
-    touched,
+    get kept() {
+      return kept().kept;
+    },
+    get touched() {
+      return kept().touched;
+    },
   };
 }
 

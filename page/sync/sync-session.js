@@ -1,7 +1,7 @@
 // One device's sync with its space: its own changes go into the merged document, the other
 // devices' files are merged in, the records take what changed as one change, and the device's own
-// file is written again when it changed something itself (see writeOwn). A file that cannot be read or fails its check is
-// never merged and is named; a file that is gone removes nothing.
+// file is written again when it changed something itself (see writeOwn). A file that cannot be
+// read or fails its check is never merged and is named; a file that is gone removes nothing.
 import { MERGE_TABLE, SYNCED_MEMBERS } from '../records/merge-table.js';
 import { heldAtKeys, heldByDoc, jsonCopy, liveRows, noteChanges, patchEntries, patchMember, rowIds, writeMember, writeMemberAt } from './doc-parts.js';
 import { mapPatch } from '../records/changed-keys.js';
@@ -27,8 +27,10 @@ function emptiedBy(before, entries) {
 }
 
 export class SyncSession {
-  // space: { spaceId, manifestText }; records: { values(members), revision(member), apply(values,
-  // members) } (apply throws when storage refuses, and leaves the records as they were); kept: the
+  // space: { spaceId, manifestText }; records: { values(members), revision(member),
+  // changedKeys(member, revision) (optional: the keys of a map the writes since `revision` may
+  // have changed, or null), apply(values, members, { fresh }) } (a map's value may be a mapPatch;
+  // apply throws when storage refuses, and leaves the records as they were); kept: the
   // state as the device keeps it ({ base, deltas }), when it is at hand; keep(kept, touched)
   // stores it, at once; backup(reason) takes its copy of the records at once and resolves true
   // once it is written.

@@ -221,7 +221,9 @@ export function wireSync(doc = document, services = { transport: null, keys: nul
     settings = stored;
     showSyncedFooter(true);
     // Opening the kept state, loading the key and the first sync wait until the first view is on
-    // screen: a start with a space set up paints as soon as one without.
+    // screen and the frame after it has begun: a start with a space set up paints as soon as one
+    // without, and its second frame (where the page marks the first view painted) is not held up
+    // by that work either.
     const resume = async () => {
       state.folderPath = await transport.folder().catch(() => null);
       let key = null;
@@ -234,7 +236,8 @@ export function wireSync(doc = document, services = { transport: null, keys: nul
       else if (!state.status) state.status = { devices: [], problems: [], lastSyncMs: null, fatal: { code: 'no-key', file: null } };
       draw();
     };
-    if (!afterPaint(doc, resume)) void resume();
+    const later = () => afterPaint(doc, resume) ?? void resume();
+    if (!afterPaint(doc, later)) void resume();
   }
   return { run, stop };
 }

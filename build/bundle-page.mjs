@@ -17,11 +17,14 @@ export const SERVED = {
 };
 
 // Build settings compiled into the page script. The update service's address (scheme, host, port)
-// comes from QINGRIBU_UPDATE_SERVICE_URL; without it the page uses its own default.
+// comes from QINGRIBU_UPDATE_SERVICE_URL, the web edition's address (for the sync join link) from
+// QINGRIBU_WEB_EDITION_URL; without them the page uses its own defaults.
 function pageDefines(version) {
   const define = { __BUILT_IN_VERSION__: JSON.stringify(version) };
   const updateService = process.env.QINGRIBU_UPDATE_SERVICE_URL;
   if (updateService) define.__UPDATE_SERVICE_URL__ = JSON.stringify(updateService);
+  const webEdition = process.env.QINGRIBU_WEB_EDITION_URL;
+  if (webEdition) define.__WEB_EDITION_URL__ = JSON.stringify(webEdition);
   return define;
 }
 

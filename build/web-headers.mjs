@@ -3,9 +3,11 @@
 // build writes them as out/web/_headers, in the "path pattern, then indented Name: value lines"
 // form static hosts take; scripts/serve-web.sh reads the same file.
 
-// Scripts, styles, images and connections only from the app's own origin; no eval, no plugins, no
-// frames, not framed by other sites. Inline style attributes stay allowed: the views colour their
-// rows and bars with them, and a style attribute cannot run code.
+// Scripts, styles and images only from the app's own origin; no eval, no plugins, no frames, not
+// framed by other sites. Inline style attributes stay allowed: the views colour their rows and bars
+// with them, and a style attribute cannot run code. Connections also to any https address and to
+// this machine's loopback: the family's own WebDAV server for sync lives wherever the family has
+// it, and the page talks to no server the family did not type in.
 export const POLICY_DIRECTIVES = [
   "default-src 'self'",
   "script-src 'self'",
@@ -14,7 +16,7 @@ export const POLICY_DIRECTIVES = [
   "style-src-attr 'unsafe-inline'",
   "img-src 'self' data:",
   "font-src 'self'",
-  "connect-src 'self'",
+  "connect-src 'self' https: http://127.0.0.1:* http://localhost:*",
   "media-src 'self'",
   "worker-src 'self'",
   "manifest-src 'self'",

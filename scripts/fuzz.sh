@@ -10,7 +10,7 @@
 #                                  the inputs kept in artifacts/fuzz-corpus, per source file)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-targets_all=(asset_serving command_router address_rules download_name backup_id sync_names)
+targets_all=(asset_serving command_router address_rules download_name backup_id sync_names webdav_rules)
 
 if [ "${1:-}" = coverage ]; then
   npm run --silent build:page

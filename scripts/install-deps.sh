@@ -9,7 +9,7 @@ DEBIAN_PACKAGES=(
   clang libclang-rt-14-dev llvm
   appstream desktop-file-utils lintian dpkg-dev fakeroot
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libglib2.0-dev-bin nlohmann-json3-dev
-  libsecret-1-dev
+  libsecret-1-dev libsoup-3.0-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-utils dbus python3-dbusmock webkit2gtk-driver
   gsettings-desktop-schemas at-spi2-core python3-pyatspi

@@ -16,11 +16,13 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 
 #include "core/address_rules.h"
 #include "core/app_metadata.h"
 #include "core/base64.h"
 #include "core/sync_folder.h"
+#include "core/webdav_rules.h"
 
 namespace qingribu {
 
@@ -39,6 +41,7 @@ struct Call {
   BackupStore& backups;
   SyncPlatform& sync;
   KeyRing& keys;
+  DavPlatform& dav;
   SerialWorker* backup_worker;
   DiskRoomWatch* disk_room;
   const CommandRouter::Reply& reply;
@@ -467,6 +470,145 @@ std::optional<CommandReply> forget_sync_key(const Call& call) {
   return std::nullopt;
 }
 
+json server_json(const std::optional<KeyRing::Server>& server) {
+  if (!server) return {{"url", nullptr}, {"user", nullptr}};
+  return {{"url", server->url}, {"user", server->user}};
+}
+
+std::optional<CommandReply> sync_server(const Call& call) {
+  return result(server_json(call.dav.dav_server()));
+}
+
+// Keeps `server` in the settings file once its password is in the keyring, then forgets the
+// password of the server it replaces. Runs after the command's call has returned.
+void keep_server(DavPlatform& dav, KeyRing& keys, const CommandRouter::Reply& reply,
+                 const std::string& command, const KeyRing::Server& server) {
+  const std::optional<KeyRing::Server> old = dav.dav_server();
+  try {
+    dav.set_dav_server(server);
+  } catch (const std::exception& error) {
+    return reply(sync_failure(command, SyncErrorCode::io, error.what()));
+  }
+  const CommandReply kept = result(server_json(server));
+  if (!old || (old->url == server.url && old->user == server.user)) return reply(kept);
+  // A stale password left behind is no harm to this server: the answer is the same either way.
+  keys.forget_password(old, [reply, kept](const std::optional<std::string>&) { reply(kept); });
+}
+
+// {url, user, password} keeps a server (its password only in the keyring); {url: null} forgets
+// it and every server password of the app's. Never a password in an error text.
+std::optional<CommandReply> set_sync_server(const Call& call) {
+  const auto url = call.args.find("url");
+  if (url == call.args.end() || !(url->is_null() || url->is_string())) {
+    return sync_failure(call.command, SyncErrorCode::bad_address,
+                        "argument `url` must be the server's https address or null");
+  }
+  if (url->is_null()) {
+    call.keys.forget_password(
+        std::nullopt, [reply = call.reply, command = std::string(call.command),
+                       &dav = call.dav](const std::optional<std::string>& error) {
+          if (error) return reply(sync_failure(command, SyncErrorCode::keyring, *error));
+          try {
+            dav.set_dav_server(std::nullopt);
+          } catch (const std::exception& failed) {
+            return reply(sync_failure(command, SyncErrorCode::io, failed.what()));
+          }
+          reply(result(server_json(std::nullopt)));
+        });
+    return std::nullopt;
+  }
+  auto address = DavAddress::check(url->get<std::string>());
+  if (const auto* refused = std::get_if<std::string>(&address)) {
+    return sync_failure(call.command, SyncErrorCode::bad_address, *refused);
+  }
+  const std::optional<std::string> user = text_member(call.args, "user");
+  if (!user || !is_dav_user(*user)) {
+    return sync_failure(call.command, SyncErrorCode::bad_name,
+                        "argument `user` must be a user name without a colon or control "
+                        "character, at most 256 bytes");
+  }
+  const std::optional<std::string> password = text_member(call.args, "password");
+  if (!password || !is_dav_password(*password)) {
+    return sync_failure(call.command, SyncErrorCode::io,
+                        "argument `password` must be text without control characters, at most "
+                        "1024 bytes");
+  }
+  const KeyRing::Server server{std::get<DavAddress>(address).text(), *user};
+  call.keys.store_password(
+      server, *password,
+      [&dav = call.dav, &keys = call.keys, reply = call.reply, server,
+       command = std::string(call.command)](const std::optional<std::string>& error) {
+        if (error) return reply(sync_failure(command, SyncErrorCode::keyring, *error));
+        keep_server(dav, keys, reply, command, server);
+      });
+  return std::nullopt;
+}
+
+// The page's request to the space's server: checked, built here, sent by the platform with the
+// password from the keyring. HTTP statuses are answers; only what kept the request from being
+// answered is an error.
+std::optional<CommandReply> dav_request(const Call& call) {
+  const std::optional<KeyRing::Server> server = call.dav.dav_server();
+  if (!server) return sync_failure(call.command, SyncErrorCode::no_server, "no sync server is set");
+  auto address = DavAddress::check(server->url);
+  if (const auto* refused = std::get_if<std::string>(&address)) {
+    return sync_failure(call.command, SyncErrorCode::bad_address, *refused);
+  }
+  // null and missing are the same: the collection itself, no destination, no body.
+  std::array<std::optional<std::string>, 4> texts;
+  constexpr std::array<const char*, 4> kMembers{"method", "name", "destination", "body"};
+  for (std::size_t i = 0; i < kMembers.size(); ++i) {
+    const auto it = call.args.find(kMembers[i]);
+    if (it == call.args.end() || it->is_null()) continue;
+    if (!it->is_string()) {
+      return sync_failure(call.command, i == 3 ? SyncErrorCode::io : SyncErrorCode::bad_name,
+                          std::string("argument `") + kMembers[i] + "` must be text or null");
+    }
+    texts[i] = it->get<std::string>();
+  }
+  auto checked = check_dav_request(texts[0].value_or(""), texts[1], texts[2], texts[3].has_value());
+  if (const auto* refused = std::get_if<std::string>(&checked)) {
+    return sync_failure(call.command, SyncErrorCode::bad_name, *refused);
+  }
+  std::optional<std::string> body;
+  if (texts[3]) {
+    if (texts[3]->size() / 4 * 3 > kMaxDavFileBytes + 2) {
+      return sync_failure(call.command, SyncErrorCode::too_large, "the body is larger than 64 MiB");
+    }
+    body = base64_decode(*texts[3]);
+    if (!body) {
+      return sync_failure(call.command, SyncErrorCode::io, "argument `body` must be base64 text");
+    }
+    if (body->size() > kMaxDavFileBytes) {
+      return sync_failure(call.command, SyncErrorCode::too_large, "the body is larger than 64 MiB");
+    }
+  }
+  auto outgoing = std::make_shared<DavOutgoing>(
+      dav_outgoing(std::get<DavAddress>(address), std::get<DavRequest>(checked), std::move(body)));
+  call.keys.load_password(
+      *server, [outgoing, server = *server, reply = call.reply, command = std::string(call.command),
+                &dav = call.dav](const std::optional<std::string>& password,
+                                 const std::optional<std::string>& error) {
+        if (error) return reply(sync_failure(command, SyncErrorCode::keyring, *error));
+        if (!password) {
+          return reply(sync_failure(
+              command, SyncErrorCode::keyring,
+              "the keyring holds no password for " + server.user + " at " + server.url));
+        }
+        dav.send(std::move(*outgoing), dav_basic_authorization(server.user, *password),
+                 [reply, command](DavPlatform::Outcome outcome) {
+                   if (!outcome.answer) {
+                     return reply(sync_failure(command, outcome.code, outcome.detail));
+                   }
+                   const DavPlatform::Answer& answer = *outcome.answer;
+                   reply(result({{"status", answer.status},
+                                 {"etag", answer.etag ? json(*answer.etag) : json(nullptr)},
+                                 {"body", base64_encode(answer.body)}}));
+                 });
+      });
+  return std::nullopt;
+}
+
 // The grant list: the page may call exactly these commands.
 constexpr std::array kRoutes{
     Route{"plugin:notification|notify", notify},
@@ -494,19 +636,24 @@ constexpr std::array kRoutes{
     Route{"plugin:sync|store_key", store_sync_key},
     Route{"plugin:sync|load_key", load_sync_key},
     Route{"plugin:sync|forget_key", forget_sync_key},
+    Route{"plugin:sync|server", sync_server},
+    Route{"plugin:sync|set_server", set_sync_server},
+    Route{"plugin:sync|dav", dav_request},
 };
 
 }  // namespace
 
 CommandRouter::CommandRouter(Notifier& notifier, LinkOpener& opener, DesktopControl& desktop,
                              BackupStore& backups, SyncPlatform& sync, KeyRing& keys,
-                             SerialWorker* backup_worker, DiskRoomWatch* disk_room)
+                             DavPlatform& dav, SerialWorker* backup_worker,
+                             DiskRoomWatch* disk_room)
     : notifier_(notifier),
       opener_(opener),
       desktop_(desktop),
       backups_(backups),
       sync_(sync),
       keys_(keys),
+      dav_(dav),
       backup_worker_(backup_worker),
       disk_room_(disk_room) {}
 
@@ -532,7 +679,7 @@ void CommandRouter::dispatch(std::string_view command, std::string_view args_jso
   std::optional<CommandReply> answer;
   try {
     answer = route->handle({command, args, notifier_, opener_, desktop_, backups_, sync_, keys_,
-                            backup_worker_, disk_room_, once});
+                            dav_, backup_worker_, disk_room_, once});
   } catch (const std::exception& error) {
     // A service that fails must reach the page as a rejected command, not end the host.
     answer = failure(command, error.what());

@@ -27,7 +27,7 @@ class CommandRouter {
   // run on that worker and are answered from the main loop; without one they run in dispatch.
   // Without `disk_room`, the records' disk counts as having room.
   CommandRouter(Notifier& notifier, LinkOpener& opener, DesktopControl& desktop,
-                BackupStore& backups, SyncPlatform& sync, KeyRing& keys,
+                BackupStore& backups, SyncPlatform& sync, KeyRing& keys, DavPlatform& dav,
                 SerialWorker* backup_worker = nullptr, DiskRoomWatch* disk_room = nullptr);
 
   // command: the whole name, compared byte for byte (an embedded NUL is part of it).
@@ -44,6 +44,7 @@ class CommandRouter {
   BackupStore& backups_;
   SyncPlatform& sync_;
   KeyRing& keys_;
+  DavPlatform& dav_;
   SerialWorker* backup_worker_;
   DiskRoomWatch* disk_room_;
 };

@@ -20,6 +20,10 @@ constexpr const char* kKeepRunningKey = "KeepRunningAfterClose";
 constexpr const char* kNoticeShownKey = "BackgroundNoticeShown";
 constexpr const char* kSyncGroup = "Sync";
 constexpr const char* kSyncFolderKey = "Folder";
+constexpr const char* kSyncServerKey = "ServerUrl";
+constexpr const char* kSyncUserKey = "ServerUser";
+// Written by a person (or a test), never by the host; kept when the host rewrites the file.
+constexpr const char* kSyncCaFileKey = "syncServerCaFile";
 
 struct KeyFileFree {
   void operator()(GKeyFile* file) const { g_key_file_free(file); }
@@ -59,6 +63,14 @@ void write_file(const std::string& path, const std::string& text) {
   }
 }
 
+std::optional<std::string> sync_string(GKeyFile* file, const char* key) {
+  char* value = g_key_file_get_string(file, kSyncGroup, key, nullptr);
+  if (!value) return std::nullopt;
+  std::string text(value);
+  g_free(value);
+  return text;
+}
+
 std::optional<std::string> read_file(const std::string& path) {
   char* contents = nullptr;
   gsize length = 0;
@@ -92,6 +104,16 @@ DesktopSettings parse_desktop_settings(std::string_view text) {
     if (g_path_is_absolute(folder)) settings.sync_folder = folder;
     g_free(folder);
   }
+  // The server is kept only with its user; one without the other is no server.
+  settings.sync_server_url = sync_string(file.get(), kSyncServerKey);
+  settings.sync_server_user = sync_string(file.get(), kSyncUserKey);
+  if (!settings.sync_server_url || !settings.sync_server_user) {
+    settings.sync_server_url.reset();
+    settings.sync_server_user.reset();
+  }
+  if (auto ca_file = sync_string(file.get(), kSyncCaFileKey); ca_file && !ca_file->empty()) {
+    if (g_path_is_absolute(ca_file->c_str())) settings.sync_server_ca_file = std::move(ca_file);
+  }
   return settings;
 }
 
@@ -101,6 +123,15 @@ std::string desktop_settings_text(const DesktopSettings& settings) {
   g_key_file_set_boolean(file.get(), kGroup, kNoticeShownKey, settings.background_notice_shown);
   if (settings.sync_folder) {
     g_key_file_set_string(file.get(), kSyncGroup, kSyncFolderKey, settings.sync_folder->c_str());
+  }
+  if (settings.sync_server_url && settings.sync_server_user) {
+    g_key_file_set_string(file.get(), kSyncGroup, kSyncServerKey,
+                          settings.sync_server_url->c_str());
+    g_key_file_set_string(file.get(), kSyncGroup, kSyncUserKey, settings.sync_server_user->c_str());
+  }
+  if (settings.sync_server_ca_file) {
+    g_key_file_set_string(file.get(), kSyncGroup, kSyncCaFileKey,
+                          settings.sync_server_ca_file->c_str());
   }
   gsize length = 0;
   char* data = g_key_file_to_data(file.get(), &length, nullptr);
@@ -161,6 +192,18 @@ void DesktopPreferences::set_start_at_login(bool on) {
 void DesktopPreferences::set_sync_folder(const std::optional<std::string>& folder) {
   DesktopSettings changed = settings_;
   changed.sync_folder = folder;
+  store(changed);
+}
+
+void DesktopPreferences::set_sync_server(
+    const std::optional<std::pair<std::string, std::string>>& url_and_user) {
+  DesktopSettings changed = settings_;
+  changed.sync_server_url.reset();
+  changed.sync_server_user.reset();
+  if (url_and_user) {
+    changed.sync_server_url = url_and_user->first;
+    changed.sync_server_user = url_and_user->second;
+  }
   store(changed);
 }
 

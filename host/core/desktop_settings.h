@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/services.h"
 
@@ -16,6 +17,11 @@ struct DesktopSettings {
   bool keep_running_after_close = false;
   bool background_notice_shown = false;    // the "still reminding in the background" notice
   std::optional<std::string> sync_folder;  // an absolute path, when a sync space is set up
+  // A sync space on a WebDAV server: its address and user name (the password is in the keyring,
+  // never here), and a PEM file of certificate authorities trusted beside the system's.
+  std::optional<std::string> sync_server_url;
+  std::optional<std::string> sync_server_user;
+  std::optional<std::string> sync_server_ca_file;
 };
 
 DesktopSettings parse_desktop_settings(std::string_view text);
@@ -45,6 +51,14 @@ class DesktopPreferences {
   const std::optional<std::string>& sync_folder() const { return settings_.sync_folder; }
   // nullopt forgets it. Throws std::runtime_error, with nothing changed, when it cannot be stored.
   void set_sync_folder(const std::optional<std::string>& folder);
+  const std::optional<std::string>& sync_server_url() const { return settings_.sync_server_url; }
+  const std::optional<std::string>& sync_server_user() const { return settings_.sync_server_user; }
+  const std::optional<std::string>& sync_server_ca_file() const {
+    return settings_.sync_server_ca_file;
+  }
+  // Both or neither (nullopt forgets the server). Throws std::runtime_error, with nothing
+  // changed, when it cannot be stored.
+  void set_sync_server(const std::optional<std::pair<std::string, std::string>>& url_and_user);
 
  private:
   void store(const DesktopSettings& settings);

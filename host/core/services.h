@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/address_rules.h"
+#include "core/sync_folder.h"
+#include "core/webdav_rules.h"
 
 namespace qingribu {
 
@@ -86,6 +88,46 @@ class KeyRing {
   virtual void store(const std::string& space_id, const std::string& key, Done done) = 0;
   virtual void load(const std::string& space_id, Loaded done) = 0;
   virtual void forget(const std::string& space_id, Done done) = 0;
+
+  // The password of a WebDAV server's user, by the server's address and the user name, the same
+  // way. Forgetting with no server forgets every such password of the app's.
+  struct Server {
+    std::string url;
+    std::string user;
+  };
+  virtual void store_password(const Server& server, const std::string& password, Done done) = 0;
+  virtual void load_password(const Server& server, Loaded done) = 0;
+  virtual void forget_password(const std::optional<Server>& server, Done done) = 0;
+};
+
+// A sync space on a WebDAV server: where it is (kept in the desktop settings file) and the
+// requests made to it.
+class DavPlatform {
+ public:
+  // How a request ended: an answer with any HTTP status, or no answer and why (`code`, never
+  // a status's; `detail` in English, never a secret).
+  struct Answer {
+    int status = 0;
+    std::optional<std::string> etag;
+    std::string body;
+  };
+  struct Outcome {
+    std::optional<Answer> answer;
+    SyncErrorCode code = SyncErrorCode::io;
+    std::string detail;
+  };
+  using Answered = std::function<void(Outcome outcome)>;
+
+  virtual ~DavPlatform() = default;
+  // The server's address and user name, both or neither.
+  virtual std::optional<KeyRing::Server> dav_server() const = 0;
+  // Keeps both (nullopt forgets them); throws std::runtime_error, with nothing changed, when
+  // they cannot be stored.
+  virtual void set_dav_server(const std::optional<KeyRing::Server>& server) = 0;
+  // Sends the request with `authorization` as its Authorization header (never logged), follows
+  // no redirect, reads at most the request's answer limit and calls `done` once, later, on the
+  // main loop.
+  virtual void send(DavOutgoing request, std::string authorization, Answered done) = 0;
 };
 
 }  // namespace qingribu

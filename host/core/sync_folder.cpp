@@ -168,6 +168,16 @@ std::string_view sync_error_code_text(SyncErrorCode code) {
       return "not-found";
     case SyncErrorCode::keyring:
       return "keyring";
+    case SyncErrorCode::no_server:
+      return "no-server";
+    case SyncErrorCode::bad_address:
+      return "bad-address";
+    case SyncErrorCode::offline:
+      return "offline";
+    case SyncErrorCode::timeout:
+      return "timeout";
+    case SyncErrorCode::tls:
+      return "tls";
     case SyncErrorCode::io:
       break;
   }

@@ -23,6 +23,12 @@ enum class SyncErrorCode {
   not_regular,
   not_found,
   keyring,
+  // A sync space on a WebDAV server:
+  no_server,    // none set
+  bad_address,  // not https (or http off loopback), user info, query …
+  offline,      // no network, cannot connect, name not resolved
+  timeout,
+  tls,  // the certificate is not trusted or TLS failed; never skipped
   io,
 };
 

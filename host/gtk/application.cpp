@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <exception>
@@ -71,7 +72,9 @@ Application::Application(StartOptions options)
           [this] {
             if (window_.view) tell_page_sync_folder_changed(window_.view);
           }),
-      router_(notifier_, opener_, desktop_, backups_, sync_, keys_, &backup_worker_, &disk_room_),
+      webdav_(desktop_.preferences()),
+      router_(notifier_, opener_, desktop_, backups_, sync_, keys_, webdav_, &backup_worker_,
+              &disk_room_),
       quit_([this] { quit(); }) {
   g_signal_connect(app_, "command-line", G_CALLBACK(on_command_line), this);
   // A notification's click ("app.show") brings the window back.
@@ -91,6 +94,10 @@ Application::Application(StartOptions options)
     const std::chrono::milliseconds ms(std::atoi(pause));
     sync_.hold_writes_before_rename(
         [ms](int, const std::string&) { std::this_thread::sleep_for(ms); });
+  }
+  // And a sync server's whole-request limit, so a test's trickling server meets it soon.
+  if (const char* seconds = g_getenv("QINGRIBU_TEST_DAV_LIMIT_S")) {
+    webdav_.limit_requests_to(static_cast<guint>(std::max(1, std::atoi(seconds))));
   }
 #endif
 }

@@ -13,6 +13,7 @@
 #include "core/command_router.h"
 #include "desktop_mode.h"
 #include "desktop_sync.h"
+#include "desktop_webdav.h"
 #include "link_opener.h"
 #include "main_window.h"
 #include "notifier.h"
@@ -51,6 +52,7 @@ class Application {
   SerialWorker backup_worker_;  // after the store and the room, so it finishes before they go
   DesktopSync sync_;
   SecretKeyRing keys_;
+  DesktopWebDav webdav_;
   CommandRouter router_;
   std::function<void()> quit_;  // what a quit signal does
   WebKitWebContext* context_ = nullptr;

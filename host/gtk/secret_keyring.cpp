@@ -24,8 +24,26 @@ const SecretSchema kSchema = {"com.qingribu.app.SyncKey",
                               nullptr,
                               nullptr};
 
+const SecretSchema kPasswordSchema = {"com.qingribu.app.ServerPassword",
+                                      SECRET_SCHEMA_DONT_MATCH_NAME,
+                                      {{"app", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                       {"kind", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                       {"url", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                       {"user", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                       {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+                                      0,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr};
+
 constexpr const char* kApp = "qingribu";
 constexpr const char* kLabel = "晴日簿 同步空间的密钥";
+constexpr const char* kWebDav = "webdav";
+constexpr const char* kPasswordLabel = "晴日簿 同步服务器的密码";
 
 // The keyring's reason; libsecret's messages name the service, never the secret.
 std::string reason(GError* error, const char* otherwise) {
@@ -40,7 +58,7 @@ void on_stored(GObject*, GAsyncResult* result, gpointer data) {
   if (secret_password_store_finish(result, &error)) {
     (*done)(std::nullopt);
   } else {
-    (*done)(reason(error, "the keyring did not store the key"));
+    (*done)(reason(error, "the keyring did not store the secret"));
   }
   delete done;
 }
@@ -91,6 +109,31 @@ void SecretKeyRing::load(const std::string& space_id, Loaded done) {
 void SecretKeyRing::forget(const std::string& space_id, Done done) {
   secret_password_clear(&kSchema, nullptr, on_cleared, new Done(std::move(done)), "app", kApp,
                         "space", space_id.c_str(), nullptr);
+}
+
+void SecretKeyRing::store_password(const Server& server, const std::string& password, Done done) {
+  secret_password_store(&kPasswordSchema, SECRET_COLLECTION_DEFAULT, kPasswordLabel,
+                        password.c_str(), nullptr, on_stored, new Done(std::move(done)), "app",
+                        kApp, "kind", kWebDav, "url", server.url.c_str(), "user",
+                        server.user.c_str(), nullptr);
+}
+
+void SecretKeyRing::load_password(const Server& server, Loaded done) {
+  secret_password_lookup(&kPasswordSchema, nullptr, on_looked_up, new Loaded(std::move(done)),
+                         "app", kApp, "kind", kWebDav, "url", server.url.c_str(), "user",
+                         server.user.c_str(), nullptr);
+}
+
+// Without a server: every server password of the app's goes.
+void SecretKeyRing::forget_password(const std::optional<Server>& server, Done done) {
+  if (!server) {
+    secret_password_clear(&kPasswordSchema, nullptr, on_cleared, new Done(std::move(done)), "app",
+                          kApp, "kind", kWebDav, nullptr);
+    return;
+  }
+  secret_password_clear(&kPasswordSchema, nullptr, on_cleared, new Done(std::move(done)), "app",
+                        kApp, "kind", kWebDav, "url", server->url.c_str(), "user",
+                        server->user.c_str(), nullptr);
 }
 
 }  // namespace qingribu

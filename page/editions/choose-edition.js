@@ -4,7 +4,8 @@
 //   raiseNotification  how a reminder's notification is raised
 //   version            { kind, checksForUpdates, lookup(callback) }: the version label and check
 //   desktopCard        the desktop card's host calls (readSwitches, setSwitch, quitApp), or null
-//   sync               { transport: { list, read, writeOwn, watch, … } or null, keys: a key store or null }
+//   sync               { transports: { folder?, server? } (each with list, read, writeOwn, watch, …),
+//                      keys: a key store or null, webEdition, keptInBrowser, takeJoinLink }
 //   start()            what only this edition does at start
 import { desktopEdition } from './desktop.js';
 import { DESKTOP_HOST_KIND, detectHostKind } from './host-kind.js';

@@ -8,7 +8,19 @@ import { raiseInWindow } from '../reminders/fire-alarm.js';
 import { lookupVersion } from '../updates/version-lookup.js';
 import { folderTransport } from '../sync/folder-transport.js';
 import { keyringKeyStore } from '../sync/key-store.js';
+import { serverTransport } from '../sync/server-transport.js';
+import { hostDavRequest } from '../sync/dav-requests.js';
+import { hostServerAccount } from '../sync/server-account.js';
+import { webEditionUrl } from '../foundation/build-settings.js';
 import { DESKTOP_HOST_KIND } from './host-kind.js';
+
+function desktopSync(invoke) {
+  return {
+    transports: { folder: folderTransport(invoke), server: serverTransport(hostDavRequest(invoke), hostServerAccount(invoke)) },
+    keys: keyringKeyStore(invoke),
+    webEdition: { url: webEditionUrl(), editable: true },
+  };
+}
 
 export function desktopEdition() {
   const bridge = globalThis.qingribuBridge;
@@ -18,11 +30,10 @@ export function desktopEdition() {
     raiseNotification: raiseInWindow,
     version: { kind: DESKTOP_HOST_KIND, checksForUpdates: true, lookup: lookupVersion },
     desktopCard: desktopHost,
-    // Sync through the folder the host keeps, the key in the user's keyring.
-    sync:
-      typeof bridge?.invoke === 'function'
-        ? { transport: folderTransport((command, args) => bridge.invoke(command, args)), keys: keyringKeyStore((command, args) => bridge.invoke(command, args)) }
-        : { transport: null, keys: null },
+    // Sync through a folder or a WebDAV server the host keeps (it makes the requests and keeps the
+    // password), the key in the user's keyring; the join link leads to the web edition's address
+    // the build names.
+    sync: typeof bridge?.invoke === 'function' ? desktopSync((command, args) => bridge.invoke(command, args)) : { transports: {}, keys: null },
     // Watching that the disk holding the records can take them: the web view would otherwise lose
     // writes to a full disk without a word.
     start() {

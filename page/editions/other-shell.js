@@ -9,7 +9,7 @@ export function otherShellEdition(kind) {
     raiseNotification: raiseInWindow,
     version: { kind, checksForUpdates: true, lookup: lookupVersion },
     desktopCard: null,
-    sync: { transport: null, keys: null },
+    sync: { transports: {}, keys: null },
     start() {},
   };
 }

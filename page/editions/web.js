@@ -7,6 +7,24 @@ import { keepStorageOnFirstWrite } from '../web/storage-persistence.js';
 import { raiseThroughWorker } from '../web/worker-notifications.js';
 import { registerOfflineWorkerAfterLoad } from '../web/worker-registration.js';
 import { indexedDbKeyStore } from '../sync/key-store.js';
+import { serverTransport } from '../sync/server-transport.js';
+import { fetchDavRequest } from '../sync/dav-requests.js';
+import { indexedDbServerAccount } from '../sync/server-account.js';
+import { takeJoinFragment } from '../sync/join-link.js';
+
+// Sync through a WebDAV server the page itself asks (the server must allow this page's address);
+// the address, user name, password and key in this origin's IndexedDB. The join link leads here.
+function webSync() {
+  if (!globalThis.indexedDB) return { transports: {}, keys: null };
+  const account = indexedDbServerAccount();
+  return {
+    transports: { server: serverTransport(fetchDavRequest(account.credentials), account) },
+    keys: indexedDbKeyStore(),
+    webEdition: { url: `${location.origin}${location.pathname}`, editable: false },
+    keptInBrowser: true,
+    takeJoinLink: () => takeJoinFragment(location, history),
+  };
+}
 
 export function webEdition() {
   return {
@@ -14,8 +32,7 @@ export function webEdition() {
     raiseNotification: raiseThroughWorker,
     version: { kind: 'web', checksForUpdates: false, lookup: builtInVersion },
     desktopCard: null,
-    // No folder transport in a browser yet; the key would be kept in IndexedDB.
-    sync: { transport: null, keys: globalThis.indexedDB ? indexedDbKeyStore() : null },
+    sync: webSync(),
     start() {
       keepStorageOnFirstWrite();
       registerOfflineWorkerAfterLoad();

@@ -12,3 +12,12 @@ export function updateCheckUrl() {
   const base = typeof __UPDATE_SERVICE_URL__ !== 'undefined' ? String(__UPDATE_SERVICE_URL__) : UPDATE_SERVICE_URL;
   return base.replace(/\/+$/, '') + UPDATE_CHECK_PATH;
 }
+
+// Where the web edition lives, for the link that lets another device join a sync space: a build
+// setting as well (esbuild define __WEB_EDITION_URL__, from QINGRIBU_WEB_EDITION_URL), which a
+// family can change on the "同步" card to its own copy.
+const WEB_EDITION_URL = 'https://qingribu.app/web/';
+
+export function webEditionUrl() {
+  return typeof __WEB_EDITION_URL__ !== 'undefined' ? String(__WEB_EDITION_URL__) : WEB_EDITION_URL;
+}

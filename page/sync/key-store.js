@@ -5,6 +5,7 @@
 import { deriveKey, deriveRawKey, keyFromRaw } from './space-crypto.js';
 import { fromBase64, toBase64 } from './bytes.js';
 import { asProblem } from './sync-problems.js';
+import { inStore } from './idb-store.js';
 
 export function keyringKeyStore(invoke) {
   const call = async (command, args) => {
@@ -36,42 +37,14 @@ export function keyringKeyStore(invoke) {
   };
 }
 
-const DATABASE = 'qingribu-sync-keys';
-const STORE = 'keys';
-
-function openDatabase(indexedDB) {
-  return new Promise((resolve, reject) => {
-    const request = indexedDB.open(DATABASE, 1);
-    request.onupgradeneeded = () => request.result.createObjectStore(STORE);
-    request.onsuccess = () => resolve(request.result);
-    request.onerror = () => reject(request.error);
-  });
-}
-
-function inStore(indexedDB, mode, work) {
-  return openDatabase(indexedDB).then(
-    (db) =>
-      new Promise((resolve, reject) => {
-        const transaction = db.transaction(STORE, mode);
-        const request = work(transaction.objectStore(STORE));
-        transaction.oncomplete = () => {
-          db.close();
-          resolve(request.result);
-        };
-        transaction.onerror = transaction.onabort = () => {
-          db.close();
-          reject(transaction.error ?? request.error);
-        };
-      }),
-  );
-}
+const KEYS = { database: 'qingribu-sync-keys', store: 'keys' };
 
 export function indexedDbKeyStore(indexedDB = globalThis.indexedDB) {
   return {
     derive: async (passphrase, kdf) => ({ key: await deriveKey(passphrase, kdf) }),
     keyOf: (derived) => derived.key,
-    store: (spaceId, derived) => inStore(indexedDB, 'readwrite', (store) => store.put(derived.key, spaceId)),
-    load: async (spaceId) => (await inStore(indexedDB, 'readonly', (store) => store.get(spaceId))) ?? null,
-    forget: (spaceId) => inStore(indexedDB, 'readwrite', (store) => store.delete(spaceId)),
+    store: (spaceId, derived) => inStore(indexedDB, KEYS, 'readwrite', (store) => store.put(derived.key, spaceId)),
+    load: async (spaceId) => (await inStore(indexedDB, KEYS, 'readonly', (store) => store.get(spaceId))) ?? null,
+    forget: (spaceId) => inStore(indexedDB, KEYS, 'readwrite', (store) => store.delete(spaceId)),
   };
 }

@@ -13,7 +13,7 @@ import { SyncProblem, asProblem } from './sync-problems.js';
 const BEFORE_JOIN = 'before-join-sync';
 const MIN_PASSPHRASE = 8;
 
-function checkNewSpaceForm({ passphrase, repeat, deviceName }) {
+export function checkNewSpaceForm({ passphrase, repeat, deviceName }) {
   if (String(deviceName ?? '').trim() === '') throw new SyncProblem('no-device-name');
   if ([...String(passphrase ?? '')].length < MIN_PASSPHRASE) throw new SyncProblem('passphrase-short');
   if (passphrase !== repeat) throw new SyncProblem('passphrase-mismatch');
@@ -41,12 +41,14 @@ export async function createSpace({ transport, passphrase, repeat, deviceName, r
   return { space: { spaceId, manifestText: text }, deviceId, deviceName: deviceName.trim(), key, doc };
 }
 
-export async function joinSpace({ transport, passphrase, deviceName, records, keys, backup, onProgress = () => {} }) {
+// spaceId: the space a join link named, or null for whichever the folder or address holds.
+export async function joinSpace({ transport, passphrase, deviceName, records, keys, backup, spaceId: expected = null, onProgress = () => {} }) {
   if (String(deviceName ?? '').trim() === '') throw new SyncProblem('no-device-name');
   const entries = await transport.list();
   if (!entries.some((entry) => entry.name === MANIFEST_NAME)) throw new SyncProblem('not-a-space');
   const text = new TextDecoder().decode(await transport.read(MANIFEST_NAME));
   const manifest = parseManifest(text);
+  if (expected !== null && manifest.spaceId !== expected) throw new SyncProblem('other-space', MANIFEST_NAME);
   const derived = await keys.derive(String(passphrase ?? ''), manifest.kdf);
   const key = keys.keyOf(derived);
   await verifyKey(key, manifest.spaceId, manifest.check);

@@ -1,7 +1,9 @@
 // This device's sync settings as kept in its storage: the space (id and manifest), the device's
 // id and name, the merged state as a base (rewritten only when it is compacted) and the changes
 // since (written at each sync that changed something), and the rows it edited that another device
-// may yet delete. The base is stored before the changes that follow it: a stop between the two
+// may yet delete; where the space is kept ("folder" or "server": the address itself is kept by
+// the host or in the browser's IndexedDB) and the web edition's address for the join link when
+// the family changed it. The base is stored before the changes that follow it: a stop between the two
 // leaves older changes, which the base already holds.
 import { storedSyncLog, storedSyncSettings } from '../records/persist.js';
 import { storeSyncLog, storeSyncSettings } from '../records/write.js';
@@ -35,6 +37,8 @@ export function loadSyncSettings() {
     space: { spaceId: value.spaceId, manifestText: value.manifestText },
     deviceId: value.deviceId,
     deviceName: typeof value.deviceName === 'string' ? value.deviceName : '',
+    where: value.where === 'server' ? 'server' : 'folder',
+    webEditionUrl: typeof value.webEditionUrl === 'string' ? value.webEditionUrl : null,
     get kept() {
       return kept().kept;
     },
@@ -44,18 +48,20 @@ export function loadSyncSettings() {
   };
 }
 
+const settingsValue = ({ space, deviceId, deviceName, where, webEditionUrl }, base) => ({
+  spaceId: space.spaceId,
+  manifestText: space.manifestText,
+  deviceId,
+  deviceName,
+  where: where === 'server' ? 'server' : 'folder',
+  ...(webEditionUrl ? { webEditionUrl } : {}),
+  state: toBase64(base),
+});
+
 // Returns false when storage refused.
 export function keepSyncSettings(settings, { base, deltas }, touched) {
-  const { space, deviceId, deviceName } = settings;
   if (settings.keptBase !== base) {
-    const stored = storeSyncSettings({
-      spaceId: space.spaceId,
-      manifestText: space.manifestText,
-      deviceId,
-      deviceName,
-      state: toBase64(base),
-    });
-    if (!stored) return false;
+    if (!storeSyncSettings(settingsValue(settings, base))) return false;
     settings.keptBase = base;
   }
   return storeSyncLog({ deltas: deltas.map(deltaText), touched });
@@ -71,6 +77,12 @@ function deltaText(delta) {
     deltaTexts.set(delta, text);
   }
   return text;
+}
+
+// The settings again after one of them changed (the web edition's address), with the base kept.
+export function keepChangedSyncSettings(settings) {
+  const base = settings.keptBase ?? settings.kept?.base;
+  return base ? storeSyncSettings(settingsValue(settings, base)) : false;
 }
 
 export const forgetSyncSettings = () => storeSyncSettings(null);

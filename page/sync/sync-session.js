@@ -26,6 +26,10 @@ function emptiedBy(before, entries) {
   return Object.keys(before).length > 0;
 }
 
+// What tells that a listed file is unchanged since it was last read: a server's ETag where it
+// gives one, else its size and time.
+const markOf = (entry) => entry.etag ?? `${entry.size}/${entry.mtimeMs}`;
+
 export class SyncSession {
   // space: { spaceId, manifestText }; records: { values(members), revision(member),
   // changedKeys(member, revision) (optional: the keys of a map the writes since `revision` may
@@ -143,7 +147,7 @@ export class SyncSession {
       await this.transport.writeOwn(MANIFEST_NAME, new TextEncoder().encode(this.space.manifestText));
       return;
     }
-    const mark = `${manifest.size}/${manifest.mtimeMs}`;
+    const mark = markOf(manifest);
     if (this.seen.get(MANIFEST_NAME) === mark) return;
     const text = new TextDecoder().decode(await this.transport.read(MANIFEST_NAME));
     const { spaceId } = parseManifest(text);
@@ -160,12 +164,13 @@ export class SyncSession {
       for (const name of [...map.keys()]) if (!present.has(name)) map.delete(name);
     }
     for (const name of this.mergedFrom) if (!present.has(name)) this.coverLost = true;
-    const changed = entries.filter(({ name, size, mtimeMs }) => {
-      const id = deviceIdOfName(name);
-      return id !== null && id !== this.deviceId && this.seen.get(name) !== `${size}/${mtimeMs}`;
+    const changed = entries.filter((entry) => {
+      const id = deviceIdOfName(entry.name);
+      return id !== null && id !== this.deviceId && this.seen.get(entry.name) !== markOf(entry);
     });
     const updates = [];
-    for (const [index, { name, size, mtimeMs }] of changed.entries()) {
+    for (const [index, entry] of changed.entries()) {
+      const { name } = entry;
       onProgress({ step: 'read', done: index, total: changed.length });
       try {
         const file = await this.transport.read(name);
@@ -183,7 +188,7 @@ export class SyncSession {
         if (problem.code === 'not-found') continue;
         this.problems.set(name, problem.code);
       }
-      this.seen.set(name, `${size}/${mtimeMs}`);
+      this.seen.set(name, markOf(entry));
     }
     return updates.filter((update) => update.segments.length > 0);
   }
@@ -274,7 +279,7 @@ export class SyncSession {
   async writeOwn(entries) {
     const own = entries.find((entry) => entry.name === this.ownName);
     const vector = stateVectorText(this.doc);
-    const intact = own && this.written && own.size === this.written.size && own.mtimeMs === this.written.mtimeMs;
+    const intact = own && this.written?.mark != null && markOf(own) === this.written.mark;
     if (intact && this.written.vector === vector) return;
     if (intact && !this.ownMoved && !this.coverLost && this.now() - this.written.atMs < SEEN_MS) return;
     const file = await this.writer.seal(this.state.segments());
@@ -282,9 +287,9 @@ export class SyncSession {
     this.ownMoved = false;
     this.coverLost = false;
     this.mergedFrom.clear();
-    // The time the folder gives the file is known only from a listing.
+    // The time (or ETag) the folder gives the file is known only from a listing.
     const listed = (await this.transport.list()).find((entry) => entry.name === this.ownName);
-    this.written = { size: file.length, vector, mtimeMs: listed?.mtimeMs ?? null, atMs: this.now() };
+    this.written = { mark: listed && listed.size === file.length ? markOf(listed) : null, vector, atMs: this.now() };
   }
 
   deviceList(entries) {

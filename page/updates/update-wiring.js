@@ -1,6 +1,7 @@
 // The update check behind the update card's button. The button is live once the version label
 // has marked it `data-bound` (only under a host that can check, see version-label.js).
 import { updateCheckUrl } from '../foundation/build-settings.js';
+import { readCappedBody } from '../foundation/capped-body.js';
 import { readUpdateAnswer, updateRequestBody } from './update-check.js';
 import { showCheckFailed, showChecking, showUpdateOutcome } from './update-view.js';
 import { versionSource } from './version-source.js';
@@ -33,33 +34,10 @@ async function askService(endpoint, signal) {
   return readUpdateAnswer(await cappedBodyText(response, MAX_ANSWER_BYTES), version);
 }
 
-// The body as text, read piece by piece and given up (throwing) as soon as it passes `cap` bytes,
-// so neither a huge answer nor a slow one outlasts the check's time limit.
+// The body as text, given up (throwing) as soon as it passes `cap` bytes.
 async function cappedBodyText(response, cap) {
-  const reader = response.body?.getReader?.();
-  if (!reader) {
-    const text = await response.text();
-    if (new TextEncoder().encode(text).length > cap) throw new Error('update answer too large');
-    return text;
-  }
-  const pieces = [];
-  let size = 0;
-  for (;;) {
-    const { done, value } = await reader.read();
-    if (done) break;
-    size += value.byteLength;
-    if (size > cap) {
-      reader.cancel().catch(() => {});
-      throw new Error('update answer too large');
-    }
-    pieces.push(value);
-  }
-  const bytes = new Uint8Array(size);
-  let at = 0;
-  for (const piece of pieces) {
-    bytes.set(piece, at);
-    at += piece.byteLength;
-  }
+  const bytes = await readCappedBody(response, cap);
+  if (!bytes) throw new Error('update answer too large');
   return new TextDecoder().decode(bytes);
 }
 

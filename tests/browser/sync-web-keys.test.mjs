@@ -1,7 +1,7 @@
 // The web edition keeps a space's key in IndexedDB as a key the page cannot read back: after a
 // reload it still seals and opens device files, exporting it is refused, and forgetting it leaves
-// nothing. Real Chromium, real WebCrypto and IndexedDB. The "同步" card there says that folder sync
-// is the desktop edition's.
+// nothing. Real Chromium, real WebCrypto and IndexedDB. The "同步" card there offers a WebDAV
+// server only, and says where the server's account is kept.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { build } from 'esbuild';
@@ -59,12 +59,13 @@ test('a key kept in IndexedDB survives a reload, cannot be exported, and is gone
   assert.deepEqual(after, { extractable: false, plain: '记录', exported: 'InvalidAccessError', forgotten: null });
 });
 
-test('in a plain browser the card says folder sync is the desktop edition’s', async () => {
+test('in a plain browser the card offers a server, no folder, and says the account stays in this browser', async () => {
   const page = await session.openPage({ width: 360, height: 480, storage: { qingribu_profile_v1: JSON.stringify({ name: '小明' }) } });
   await openTab(page, 'settings');
   const card = page.locator('#syncCard');
   await card.scrollIntoViewIfNeeded();
-  assert.match(await card.innerText(), /文件夹同步在桌面版晴日簿中可用/);
-  assert.equal(await card.locator('form').count(), 0);
+  assert.match(await card.innerText(), /服务器地址、用户名和密码保存在这个浏览器里（IndexedDB）/);
+  assert.equal(await card.locator('#syncServer').count(), 1);
+  assert.equal(await card.locator('#syncFolder, [data-sync-where]').count(), 0);
   await page.screenshot({ path: screenshotPath('sync-card-web-360x480') });
 });

@@ -14,11 +14,13 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "core/base64.h"
 #include "core/command_router.h"
 #include "core/sync_folder.h"
+#include "core/webdav_rules.h"
 #include "fuzz_check.h"
 
 namespace {
@@ -104,9 +106,54 @@ struct CheckingKeyRing : qingribu::KeyRing {
     FUZZ_CHECK(qingribu::SyncFolder::is_space_id(id));
     done(std::nullopt);
   }
+  // Only a checked server and a password without control characters reach the keyring.
+  void store_password(const Server& server, const std::string& password, Done done) override {
+    check(server);
+    FUZZ_CHECK(qingribu::is_dav_password(password));
+    done(fail ? std::optional<std::string>("locked") : std::nullopt);
+  }
+  void load_password(const Server& server, Loaded done) override {
+    check(server);
+    done(fail ? std::nullopt : std::optional<std::string>("pw"), std::nullopt);
+  }
+  void forget_password(const std::optional<Server>& server, Done done) override {
+    if (server) check(*server);
+    done(std::nullopt);
+  }
+  static void check(const Server& server) {
+    const auto address = qingribu::DavAddress::check(server.url);
+    FUZZ_CHECK(std::holds_alternative<qingribu::DavAddress>(address) &&
+               std::get<qingribu::DavAddress>(address).text() == server.url);
+    FUZZ_CHECK(qingribu::is_dav_user(server.user));
+  }
 };
 
-constexpr std::array<std::string_view, 22> kGranted{"plugin:notification|notify",
+// A server is set (or one the input sets); every request that reaches it lies under its
+// address, names only the space's files and carries the Basic header.
+struct CheckingDav : qingribu::DavPlatform {
+  std::optional<qingribu::KeyRing::Server> server{{"https://dav.example.org/space/", "mama"}};
+  std::optional<qingribu::KeyRing::Server> dav_server() const override { return server; }
+  void set_dav_server(const std::optional<qingribu::KeyRing::Server>& to) override {
+    if (to) CheckingKeyRing::check(*to);
+    server = to;
+  }
+  void send(qingribu::DavOutgoing request, std::string authorization, Answered done) override {
+    FUZZ_CHECK(server && request.url.starts_with(server->url));
+    const std::string rest = request.url.substr(server->url.size());
+    FUZZ_CHECK(rest.empty() || qingribu::is_dav_name(rest));
+    FUZZ_CHECK(authorization.starts_with("Basic "));
+    for (const auto& [name, value] : request.headers) {
+      FUZZ_CHECK(value.find_first_of("\r\n") == std::string::npos);
+      if (name == "Destination") {
+        FUZZ_CHECK(value.starts_with(server->url) &&
+                   qingribu::is_dav_name(value.substr(server->url.size())));
+      }
+    }
+    done({Answer{207, std::nullopt, "x"}, qingribu::SyncErrorCode::io, {}});
+  }
+};
+
+constexpr std::array<std::string_view, 25> kGranted{"plugin:notification|notify",
                                                     "plugin:notification|request_permission",
                                                     "plugin:notification|is_permission_granted",
                                                     "plugin:shell|open",
@@ -127,7 +174,10 @@ constexpr std::array<std::string_view, 22> kGranted{"plugin:notification|notify"
                                                     "plugin:sync|write",
                                                     "plugin:sync|store_key",
                                                     "plugin:sync|load_key",
-                                                    "plugin:sync|forget_key"};
+                                                    "plugin:sync|forget_key",
+                                                    "plugin:sync|server",
+                                                    "plugin:sync|set_server",
+                                                    "plugin:sync|dav"};
 
 // One folder for the whole run: backups the inputs write stay few (the store rotates them).
 const std::filesystem::path& backups_folder() {
@@ -163,7 +213,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckingKeyRing keys;
   keys.fail = desktop.fail;
   static qingribu::DiskRoomWatch room(backups_folder());
-  const qingribu::CommandRouter router(notifier, opener, desktop, backups, sync, keys, nullptr,
+  CheckingDav dav;
+  const qingribu::CommandRouter router(notifier, opener, desktop, backups, sync, keys, dav, nullptr,
                                        &room);
 
   // Mostly granted names, so the handlers' argument checks are reached; sometimes any bytes.

@@ -113,6 +113,46 @@ struct MemoryKeyRing : KeyRing {
     if (!refuse) keys.erase(id);
     done(refuse);
   }
+  std::map<std::pair<std::string, std::string>, std::string> passwords;
+  void store_password(const Server& server, const std::string& password, Done done) override {
+    if (!refuse) passwords[{server.url, server.user}] = password;
+    done(refuse);
+  }
+  void load_password(const Server& server, Loaded done) override {
+    if (refuse) return done(std::nullopt, refuse);
+    const auto it = passwords.find({server.url, server.user});
+    done(it == passwords.end() ? std::nullopt : std::optional(it->second), std::nullopt);
+  }
+  void forget_password(const std::optional<Server>& server, Done done) override {
+    if (refuse) return done(refuse);
+    if (server) {
+      passwords.erase({server->url, server->user});
+    } else {
+      passwords.clear();
+    }
+    done(std::nullopt);
+  }
+};
+
+// The server kept in memory; each request recorded and answered with `outcome`.
+struct MemoryDav : DavPlatform {
+  std::optional<KeyRing::Server> server;
+  bool fail = false;
+  struct Sent {
+    DavOutgoing request;
+    std::string authorization;
+  };
+  std::vector<Sent> sent;
+  Outcome outcome{Answer{207, "\"e1\"", "<multistatus/>"}, SyncErrorCode::io, {}};
+  std::optional<KeyRing::Server> dav_server() const override { return server; }
+  void set_dav_server(const std::optional<KeyRing::Server>& to) override {
+    if (fail) throw std::runtime_error("cannot write desktop.ini: Read-only file system");
+    server = to;
+  }
+  void send(DavOutgoing request, std::string authorization, Answered done) override {
+    sent.push_back({std::move(request), std::move(authorization)});
+    done(outcome);
+  }
 };
 
 void put_file_for_test(const std::filesystem::path& path, const std::string& text) {
@@ -128,7 +168,8 @@ class CommandRouterTest : public ::testing::Test {
   BackupStore backups{data.path() / "backups"};
   MemoryKeyRing keys;
   MemorySync sync;
-  CommandRouter router{notifier, opener, desktop, backups, sync, keys};
+  MemoryDav dav;
+  CommandRouter router{notifier, opener, desktop, backups, sync, keys, dav};
 
   // The one reply to a command that may answer later, from the main loop.
   CommandReply settled(std::string_view command, std::string_view args) {
@@ -623,9 +664,166 @@ TEST_F(CommandRouterTest, KeyCommandsRefuseBadIdsAndKeysWithoutShowingThem) {
   }
 }
 
+const std::string kDavDevice = "device-" + std::string(32, 'c') + ".qsync";
+const std::string kDavUpload = "." + kDavDevice + ".up-89abcdef";
+
+TEST_F(CommandRouterTest, AServerIsKeptWithItsPasswordOnlyInTheKeyRingAndForgotten) {
+  EXPECT_EQ(parsed(dispatch("plugin:sync|server", "{}")),
+            (nlohmann::json{{"url", nullptr}, {"user", nullptr}}));
+  const nlohmann::json first = {
+      {"url", "HTTPS://NAS.home:443/dav"}, {"user", "mama"}, {"password", "s3cret 密码"}};
+  const nlohmann::json kept = {{"url", "https://nas.home/dav/"}, {"user", "mama"}};
+  EXPECT_EQ(parsed(dispatch("plugin:sync|set_server", first.dump())), kept);
+  EXPECT_EQ(parsed(dispatch("plugin:sync|server", "{}")), kept);
+  EXPECT_EQ(keys.passwords.at({"https://nas.home/dav/", "mama"}), "s3cret 密码");
+
+  // Another server (or user) replaces the first; its password goes from the keyring.
+  const nlohmann::json second = {{"url", "https://cloud.example.org/remote.php/dav/files/baba/"},
+                                 {"user", "baba"},
+                                 {"password", "other"}};
+  EXPECT_EQ(parsed(dispatch("plugin:sync|set_server", second.dump()))["user"], "baba");
+  EXPECT_EQ(keys.passwords.size(), 1u);
+  EXPECT_EQ(dav.server->url, "https://cloud.example.org/remote.php/dav/files/baba/");
+
+  EXPECT_EQ(parsed(dispatch("plugin:sync|set_server", R"({"url":null})")),
+            (nlohmann::json{{"url", nullptr}, {"user", nullptr}}));
+  EXPECT_FALSE(dav.server);
+  EXPECT_TRUE(keys.passwords.empty());
+}
+
+TEST_F(CommandRouterTest, ABadOrUnstorableServerChangesNothingAndShowsNoPassword) {
+  const std::string password = "hunter2-secret";
+  const auto with = [&](nlohmann::json changes) {
+    nlohmann::json args = {
+        {"url", "https://nas.home/dav/"}, {"user", "mama"}, {"password", password}};
+    args.update(changes);
+    return args;
+  };
+  struct Case {
+    nlohmann::json args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {nlohmann::json::object(), "plugin:sync|set_server: bad-address: "},
+      {with({{"url", 7}}), "plugin:sync|set_server: bad-address: "},
+      {with({{"url", "http://nas.home/dav/"}}), "plugin:sync|set_server: bad-address: plain http"},
+      {with({{"url", "https://mama:" + password + "@nas.home/"}}),
+       "plugin:sync|set_server: bad-address: "},
+      {with({{"user", ""}}), "plugin:sync|set_server: bad-name: "},
+      {with({{"user", "ma:ma"}}), "plugin:sync|set_server: bad-name: "},
+      {with({{"user", nullptr}}), "plugin:sync|set_server: bad-name: "},
+      {with({{"password", nullptr}}), "plugin:sync|set_server: io: "},
+      {with({{"password", password + "\n"}}), "plugin:sync|set_server: io: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.dump());
+    const CommandReply reply = dispatch("plugin:sync|set_server", c.args.dump());
+    EXPECT_TRUE(reply.error.starts_with(c.error)) << reply.error;
+    EXPECT_EQ(reply.error.find(password), std::string::npos);
+  }
+  EXPECT_TRUE(keys.passwords.empty());
+  EXPECT_FALSE(dav.server);
+
+  keys.refuse = "Cannot create an item in a locked collection";
+  EXPECT_EQ(dispatch("plugin:sync|set_server", with(nlohmann::json::object()).dump()).error,
+            "plugin:sync|set_server: keyring: Cannot create an item in a locked collection");
+  EXPECT_FALSE(dav.server) << "a password the keyring refused keeps no server";
+  keys.refuse.reset();
+  dav.fail = true;
+  EXPECT_TRUE(dispatch("plugin:sync|set_server", with(nlohmann::json::object()).dump())
+                  .error.starts_with("plugin:sync|set_server: io: cannot write desktop.ini"));
+  EXPECT_FALSE(dav.server);
+}
+
+TEST_F(CommandRouterTest, DavRequestsAreBuiltUnderTheServerWithItsPasswordAndAnswered) {
+  EXPECT_EQ(dispatch("plugin:sync|dav", R"({"method":"PROPFIND","name":null})").error,
+            "plugin:sync|dav: no-server: no sync server is set");
+  dispatch("plugin:sync|set_server",
+           R"({"url":"https://nas.home/家/","user":"妈妈","password":"pa:ss"})");
+  const std::string base = "https://nas.home/%E5%AE%B6/";
+
+  const nlohmann::json listed = parsed(dispatch("plugin:sync|dav", R"({"method":"PROPFIND"})"));
+  EXPECT_EQ(listed,
+            (nlohmann::json{
+                {"status", 207}, {"etag", "\"e1\""}, {"body", base64_encode("<multistatus/>")}}));
+  ASSERT_EQ(dav.sent.size(), 1u);
+  EXPECT_EQ(dav.sent[0].request.method, "PROPFIND");
+  EXPECT_EQ(dav.sent[0].request.url, base);
+  EXPECT_EQ(dav.sent[0].authorization, "Basic 5aaI5aaIOnBhOnNz");
+
+  const std::string sealed("\0\x01sealed\xff", 10);
+  dispatch("plugin:sync|dav",
+           nlohmann::json{{"method", "PUT"}, {"name", kDavUpload}, {"body", base64_encode(sealed)}}
+               .dump());
+  dispatch(
+      "plugin:sync|dav",
+      nlohmann::json{{"method", "MOVE"}, {"name", kDavUpload}, {"destination", kDavDevice}}.dump());
+  ASSERT_EQ(dav.sent.size(), 3u);
+  EXPECT_EQ(dav.sent[1].request.url, base + kDavUpload);
+  EXPECT_EQ(dav.sent[1].request.body, sealed);
+  EXPECT_EQ(dav.sent[2].request.headers,
+            (std::vector<std::pair<std::string, std::string>>{{"Destination", base + kDavDevice},
+                                                              {"Overwrite", "T"}}));
+
+  // Every HTTP status is an answer, a redirect's too; no answer at all is the platform's code.
+  dav.outcome = {DavPlatform::Answer{302, std::nullopt, ""}, SyncErrorCode::io, {}};
+  EXPECT_EQ(parsed(dispatch("plugin:sync|dav",
+                            nlohmann::json{{"method", "GET"}, {"name", kDavDevice}}.dump())),
+            (nlohmann::json{{"status", 302}, {"etag", nullptr}, {"body", ""}}));
+  dav.outcome = {std::nullopt, SyncErrorCode::tls, "the server's certificate is not trusted"};
+  EXPECT_EQ(dispatch("plugin:sync|dav", R"({"method":"MKCOL"})").error,
+            "plugin:sync|dav: tls: the server's certificate is not trusted");
+
+  // Without its password in the keyring nothing is sent.
+  keys.passwords.clear();
+  const std::size_t sent = dav.sent.size();
+  EXPECT_TRUE(dispatch("plugin:sync|dav", R"({"method":"PROPFIND"})")
+                  .error.starts_with("plugin:sync|dav: keyring: the keyring holds no password"));
+  keys.refuse = "locked";
+  EXPECT_EQ(dispatch("plugin:sync|dav", R"({"method":"PROPFIND"})").error,
+            "plugin:sync|dav: keyring: locked");
+  EXPECT_EQ(dav.sent.size(), sent);
+}
+
+TEST_F(CommandRouterTest, DavRequestsOutsideTheRulesAreRefusedBeforeAnythingIsSent) {
+  dispatch("plugin:sync|set_server", R"({"url":"https://nas.home/","user":"m","password":"p"})");
+  struct Case {
+    nlohmann::json args;
+    const char* error;
+  };
+  const std::string big(kMaxDavFileBytes + 3, 'x');
+  const Case cases[] = {
+      {{{"method", "GET"}, {"name", "../../etc/passwd"}}, "plugin:sync|dav: bad-name: "},
+      {{{"method", "GET"}, {"name", "notes.txt"}}, "plugin:sync|dav: bad-name: "},
+      {{{"method", "GET"}, {"name", 5}}, "plugin:sync|dav: bad-name: "},
+      {{{"method", "TRACE"}}, "plugin:sync|dav: bad-name: "},
+      {nlohmann::json::object(), "plugin:sync|dav: bad-name: "},
+      {{{"method", "PUT"}, {"name", kDavDevice}, {"body", "AAAA"}}, "plugin:sync|dav: bad-name: "},
+      {{{"method", "MOVE"}, {"name", kDavUpload}, {"destination", "qingribu-space.json"}},
+       "plugin:sync|dav: bad-name: "},
+      {{{"method", "DELETE"}}, "plugin:sync|dav: bad-name: "},
+      {{{"method", "PUT"}, {"name", kDavUpload}, {"body", "not base64"}}, "plugin:sync|dav: io: "},
+      {{{"method", "PUT"}, {"name", kDavUpload}, {"body", 12}}, "plugin:sync|dav: io: "},
+      {{{"method", "PUT"}, {"name", kDavUpload}, {"body", base64_encode(big)}},
+       "plugin:sync|dav: too-large: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.dump().substr(0, 200));
+    const CommandReply reply = dispatch("plugin:sync|dav", c.args.dump());
+    EXPECT_TRUE(reply.error.starts_with(c.error)) << reply.error;
+  }
+  EXPECT_TRUE(dav.sent.empty());
+
+  // A server address edited by hand into something refused is not asked.
+  dav.server = KeyRing::Server{"http://nas.home/", "m"};
+  EXPECT_TRUE(dispatch("plugin:sync|dav", R"({"method":"PROPFIND"})")
+                  .error.starts_with("plugin:sync|dav: bad-address: plain http"));
+  EXPECT_TRUE(dav.sent.empty());
+}
+
 TEST_F(CommandRouterTest, BackupWorkRunsOnTheWorkerAndAnswersFromTheMainLoop) {
   SerialWorker worker;
-  const CommandRouter threaded{notifier, opener, desktop, backups, sync, keys, &worker};
+  const CommandRouter threaded{notifier, opener, desktop, backups, sync, keys, dav, &worker};
   backups.ensure_folder();
   // A named pipe under a backup's name: reading it must neither hold the caller nor the worker.
   const std::string pipe_id = "20261215-080000-000Z_daily";
@@ -671,7 +869,8 @@ TEST_F(CommandRouterTest, BackupWorkRunsOnTheWorkerAndAnswersFromTheMainLoop) {
 
 TEST_F(CommandRouterTest, TheRecordsDiskRoomIsAskedWithTheSizeOfTheWrite) {
   DiskRoomWatch room{data.path()};
-  const CommandRouter with_room{notifier, opener, desktop, backups, sync, keys, nullptr, &room};
+  const CommandRouter with_room{notifier, opener, desktop, backups, sync,
+                                keys,     dav,    nullptr, &room};
   const auto ask = [&](std::string_view args) {
     CommandReply answer;
     with_room.dispatch("plugin:storage|room", args, [&](const CommandReply& r) { answer = r; });

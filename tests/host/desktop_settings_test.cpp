@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/autostart_entry.h"
@@ -71,14 +72,34 @@ TEST(AutostartEntry, APathNoExecLineCanHoldIsRefused) {
   }
 }
 
+DesktopSettings settings_of(bool keep_running, bool notice_shown, std::optional<std::string> folder,
+                            std::optional<std::string> server_url = {},
+                            std::optional<std::string> server_user = {},
+                            std::optional<std::string> ca_file = {}) {
+  DesktopSettings settings;
+  settings.keep_running_after_close = keep_running;
+  settings.background_notice_shown = notice_shown;
+  settings.sync_folder = std::move(folder);
+  settings.sync_server_url = std::move(server_url);
+  settings.sync_server_user = std::move(server_user);
+  settings.sync_server_ca_file = std::move(ca_file);
+  return settings;
+}
+
 TEST(DesktopSettingsText, ReadsBackWhatItWritesAndDefaultsToOff) {
   for (const DesktopSettings& settings :
-       {DesktopSettings{true, false, {}}, DesktopSettings{true, true, "/home/小明/同步 盘"},
-        DesktopSettings{false, true, "/mnt/a=b;c\\d\n[Desktop]\nKeepRunningAfterClose=true"}}) {
+       {settings_of(true, false, {}), settings_of(true, true, "/home/小明/同步 盘"),
+        settings_of(false, true, "/mnt/a=b;c\\d\n[Desktop]\nKeepRunningAfterClose=true"),
+        settings_of(false, false, {}, "https://dav.example.org/家/", "妈妈 m", "/etc/nas-ca.pem"),
+        settings_of(false, false, "/srv/s", "http://127.0.0.1:8080/a/",
+                    "x\n[Sync]\nServerUrl=https://evil.example/", {})}) {
     const DesktopSettings back = parse_desktop_settings(desktop_settings_text(settings));
     EXPECT_EQ(back.keep_running_after_close, settings.keep_running_after_close);
     EXPECT_EQ(back.background_notice_shown, settings.background_notice_shown);
     EXPECT_EQ(back.sync_folder, settings.sync_folder);
+    EXPECT_EQ(back.sync_server_url, settings.sync_server_url);
+    EXPECT_EQ(back.sync_server_user, settings.sync_server_user);
+    EXPECT_EQ(back.sync_server_ca_file, settings.sync_server_ca_file);
   }
   for (const char* text : {"", "not a key file [", "[Desktop]\nKeepRunningAfterClose=maybe\n",
                            "[Other]\nKeepRunningAfterClose=true\n"}) {
@@ -87,9 +108,14 @@ TEST(DesktopSettingsText, ReadsBackWhatItWritesAndDefaultsToOff) {
     EXPECT_FALSE(read.keep_running_after_close);
     EXPECT_FALSE(read.background_notice_shown);
     EXPECT_FALSE(read.sync_folder);
+    EXPECT_FALSE(read.sync_server_url);
   }
-  // Only an absolute path names a folder the host chose.
+  // Only an absolute path names a folder the host chose, or a file of trusted authorities; a
+  // server is its address with its user.
   EXPECT_FALSE(parse_desktop_settings("[Sync]\nFolder=relative/folder\n").sync_folder);
+  EXPECT_FALSE(parse_desktop_settings("[Sync]\nsyncServerCaFile=ca.pem\n").sync_server_ca_file);
+  EXPECT_FALSE(parse_desktop_settings("[Sync]\nServerUrl=https://h/\n").sync_server_url);
+  EXPECT_FALSE(parse_desktop_settings("[Sync]\nServerUser=mama\n").sync_server_user);
 }
 
 class DesktopPreferencesTest : public ::testing::Test {
@@ -177,6 +203,28 @@ TEST_F(DesktopPreferencesTest, TheSyncFolderIsKeptBesideTheSwitchesAndCanBeForgo
   ASSERT_TRUE(g_file_set_contents((root_ + "/config").c_str(), "x", 1, nullptr));
   EXPECT_THROW(again.set_sync_folder("/srv/sync"), std::runtime_error);
   EXPECT_FALSE(again.sync_folder());
+}
+
+TEST_F(DesktopPreferencesTest, TheServerIsKeptWithoutPasswordAndTheCaFileSurvivesRewrites) {
+  ASSERT_EQ(g_mkdir_with_parents((root_ + "/config/com.qingribu.app").c_str(), 0700), 0);
+  ASSERT_TRUE(g_file_set_contents(paths_.settings_file.c_str(),
+                                  "[Sync]\nsyncServerCaFile=/etc/family-ca.pem\n", -1, nullptr));
+  {
+    DesktopPreferences first(paths_);
+    EXPECT_EQ(first.sync_server_ca_file(), "/etc/family-ca.pem");
+    first.set_sync_server(std::pair("https://nas.home/dav/", "mama"));
+    first.set_keep_running_after_close(true);
+  }
+  DesktopPreferences again(paths_);
+  EXPECT_EQ(again.sync_server_url(), "https://nas.home/dav/");
+  EXPECT_EQ(again.sync_server_user(), "mama");
+  EXPECT_EQ(again.sync_server_ca_file(), "/etc/family-ca.pem") << "written by hand, kept";
+  again.set_sync_server(std::nullopt);
+  const DesktopPreferences forgotten(paths_);
+  EXPECT_FALSE(forgotten.sync_server_url());
+  EXPECT_FALSE(forgotten.sync_server_user());
+  EXPECT_EQ(forgotten.sync_server_ca_file(), "/etc/family-ca.pem");
+  EXPECT_EQ(read_text(paths_.settings_file).find("mama"), std::string::npos);
 }
 
 TEST_F(DesktopPreferencesTest, TheBackgroundNoticeIsGivenOnceOnThisComputer) {

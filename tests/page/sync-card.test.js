@@ -5,6 +5,7 @@
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { installDom } from './helpers/dom-env.js';
+import { card, click, fill, submit, until } from './helpers/sync-card-driver.js';
 import { wireSync } from '../../page/sync/sync-wiring.js';
 import { syncCardHtml, WEB_NOTE } from '../../page/sync/sync-card.js';
 import { folderTransport } from '../../page/sync/folder-transport.js';
@@ -58,19 +59,6 @@ function fakeHost() {
   return host;
 }
 
-const card = () => document.getElementById('syncCard');
-const until = async (check, what) => {
-  for (let i = 0; i < 400; i += 1) {
-    if (check()) return;
-    await new Promise((resolve) => setTimeout(resolve, 10));
-  }
-  assert.fail(`waited for ${what}: ${card().textContent}`);
-};
-const fill = (values) => {
-  for (const [id, value] of Object.entries(values)) document.getElementById(id).value = value;
-};
-const submit = () => document.getElementById('syncForm').dispatchEvent(new window.Event('submit', { bubbles: true, cancelable: true }));
-const click = (id) => document.getElementById(id).dispatchEvent(new window.MouseEvent('click', { bubbles: true }));
 
 let wired = null;
 beforeEach(() => {
@@ -83,12 +71,12 @@ beforeEach(() => {
 
 function desktop(host = fakeHost()) {
   const invoke = (cmd, args) => host.invoke(cmd, args);
-  wired = wireSync(document, { transport: folderTransport(invoke, document), keys: keyringKeyStore(invoke) });
+  wired = wireSync(document, { transports: { folder: folderTransport(invoke, document) }, keys: keyringKeyStore(invoke) });
   return host;
 }
 
-test('the web edition says folder sync is the desktop edition’s, and shows no form', () => {
-  wired = wireSync(document, { transport: null, keys: null });
+test('an edition that cannot sync says where sync is, and shows no form', () => {
+  wired = wireSync(document, { transports: {}, keys: null });
   assert.equal(card().querySelector('.sync-note').textContent, WEB_NOTE);
   assert.equal(card().querySelector('form'), null);
 });
@@ -203,7 +191,7 @@ test('the footer says the records are synced only while a space is set up here',
 
 test('device names from the folder are shown as text, never as mark-up', () => {
   const html = syncCardHtml({
-    edition: 'folder',
+    places: ['folder'],
     joined: true,
     status: { lastSyncMs: null, devices: [{ id: 'a', name: '<img src=x onerror=alert(1)>', own: false, seenMs: null }], problems: [{ file: '<b>', code: 'damaged' }] },
   });

@@ -188,6 +188,8 @@ export async function launchApp({ profile, args = [], driver: driverOptions = {}
     endAndRestart(justBefore, end, what) {
       return endAndRestart(justBefore, end, what);
     },
+    /** What the app and its driver wrote to stderr since this start. */
+    log: () => current.webDriver.log(),
     /** The app's process id and those of its web, network and helper processes. */
     async processes() {
       const pid = await hostPid(current.webDriver);

@@ -11,7 +11,7 @@ globalThis.__BUILT_IN_VERSION__ = appVersion();
 
 const PAGE_DOCUMENT = fileURLToPath(new URL('../../../page/index.html', import.meta.url));
 const GLOBALS = ['window', 'document', 'localStorage', 'navigator', 'HTMLElement', 'Element', 'Node',
-  'Event', 'CustomEvent', 'MouseEvent', 'getComputedStyle', 'requestAnimationFrame', 'alert', 'confirm'];
+  'Event', 'CustomEvent', 'MouseEvent', 'getComputedStyle', 'requestAnimationFrame', 'alert', 'confirm', 'DOMParser'];
 
 // html: mark-up of the body, or the real page document when omitted. scripts: let scripts and
 // inline handlers in mark-up run (the page's own script tags are still left out), so a test can

@@ -32,8 +32,9 @@ export async function startWebSession() {
     },
     // A page at the app's start address. storage: local-storage items seeded once per context
     // (a reload keeps what the page wrote); permissions: granted to the server's origin;
-    // beforeLoad(page): what to set up before the page first loads (its clock, its quota).
-    async open(server, { width = 1024, height = 720, storage, permissions = [], init, beforeLoad } = {}) {
+    // beforeLoad(page): what to set up before the page first loads (its clock, its quota); url:
+    // another address on the server to start at (one with a fragment, say).
+    async open(server, { width = 1024, height = 720, storage, permissions = [], init, beforeLoad, url = server.url } = {}) {
       const profile = mkdtempSync(path.join(tmpdir(), 'qingribu-web-'));
       profiles.push(profile);
       const context = await chromium.launchPersistentContext(profile, {
@@ -53,7 +54,7 @@ export async function startWebSession() {
       page.errors = [];
       page.on('pageerror', (error) => page.errors.push(String(error)));
       if (beforeLoad) await beforeLoad(page);
-      await page.goto(server.url);
+      await page.goto(url);
       return page;
     },
     async close() {

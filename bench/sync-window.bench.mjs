@@ -3,7 +3,8 @@
 // folder): a device joining a space that holds three years of records — the whole join from the
 // click (key derivation included) and its first sync, with the progress line it shows meanwhile —
 // and a sync after one tick (the ticking window's run, the other window's run on the folder's
-// change, showing its check-in), three years of records against the presets, in the same run.
+// change, showing its check-in; of the runs a tick sets off in a window, the longest, and all
+// runs of both windows together), three years of records against the presets, in the same run.
 //
 // Usage: node bench/sync-window.bench.mjs [--rounds 7]   (starts itself on a private desktop session;
 //        needs scripts/build.sh test)
@@ -24,6 +25,11 @@ const rounds = Number(values.rounds);
 
 const lastSync = (driver) => evaluate(driver, () => performance.getEntriesByName('qingribu:sync').at(-1)?.duration ?? null);
 const syncCount = (driver) => evaluate(driver, () => performance.getEntriesByName('qingribu:sync').length);
+// The runs of a window since its `from`th: a tick starts more than one (the change, the button,
+// the folder's change after its own write), of which one does the work.
+const syncsSince = (driver, from) => evaluate(driver, (at) => performance.getEntriesByName('qingribu:sync').slice(at).map((entry) => entry.duration), from);
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const sum = (values) => values.reduce((total, value) => total + value, 0);
 
 async function measure(name, records) {
   const folder = mkdtempSync(path.join(process.env.QINGRIBU_SESSION_DIR, `sync-bench-${name}-`));
@@ -52,16 +58,23 @@ async function measure(name, records) {
     await openTab(second.driver, 'check');
     const ticks = [];
     const follows = [];
+    const totals = [];
     const tasks = ['hw', 'math', 'write', 'read', 'sport', 'screen'];
     for (let round = 0; round < rounds; round += 1) {
+      const seenFirst = await syncCount(first.driver);
       const seen = await syncCount(second.driver);
       await tick(first.driver, tasks[round % tasks.length]);
       await syncNow(first.driver);
-      ticks.push(await lastSync(first.driver));
       await waitFor(async () => (await syncCount(second.driver)) > seen, { timeoutMs: 20000, what: 'the other window to sync' });
-      follows.push(await lastSync(second.driver));
+      // The runs a folder change sets off in either window (the folder is watched with a delay).
+      await sleep(2500);
+      const mine = await syncsSince(first.driver, seenFirst);
+      const theirs = await syncsSince(second.driver, seen);
+      ticks.push(Math.max(...mine));
+      follows.push(Math.max(...theirs));
+      totals.push(sum(mine) + sum(theirs));
     }
-    return { join, firstSync, lines: [...lines], tick: median(ticks), follow: median(follows) };
+    return { join, firstSync, lines: [...lines], tick: median(ticks), follow: median(follows), total: median(totals) };
   } finally {
     await forgetSync(first.driver).catch(() => {});
     await second.close();
@@ -81,11 +94,14 @@ async function main() {
         ['  its first sync (ms)', ms(presets.firstSync), ms(large.firstSync)],
         ['sync after one tick, ticking window (ms)', ms(presets.tick), ms(large.tick)],
         ['sync after one tick, other window (ms)', ms(presets.follow), ms(large.follow)],
+        ['  every run the tick set off, both windows (ms)', ms(presets.total), ms(large.total)],
       ],
       ['measure', 'presets', 'three years'],
     ),
   );
-  console.log(`ratio three years / presets, ticking window: ${(large.tick / presets.tick).toFixed(2)}; other window: ${(large.follow / presets.follow).toFixed(2)}`);
+  console.log(
+    `ratio three years / presets, ticking window: ${(large.tick / presets.tick).toFixed(2)}; other window: ${(large.follow / presets.follow).toFixed(2)}; all runs: ${(large.total / presets.total).toFixed(2)}`,
+  );
   console.log(`progress lines shown while joining three years: ${large.lines.join(' | ') || '(none caught)'}`);
 }
 

@@ -16,9 +16,9 @@ export { onExternalChange } from './change-hooks.js';
 // stored, all or nothing: when storage refuses, the error is thrown and nothing has changed.
 // Returns the names of the members that changed (a value equal to the stored one changes nothing).
 // Listeners of stored writes (onWritten) hear of each with `external` true, so a sync can tell
-// the changes it brought from the user's own.
-export function applyExternalChange(members) {
-  return takeChanges(members ?? {});
+// the changes it brought from the user's own. `fresh`: see takeChanges.
+export function applyExternalChange(members, { fresh = false } = {}) {
+  return takeChanges(members ?? {}, { fresh });
 }
 
 const MEMBER_OF_KEY = new Map(MEMBERS.map((member) => [STORAGE_KEYS[member], member]));

@@ -105,10 +105,10 @@ export function refuseWrites(error) {
 }
 
 // Like trySaveStored, but a failed write (storage full, refused or missing) is thrown to the caller.
-// Returns the text stored.
-export function writeStored(key, value) {
+// Returns the text stored. `made`: the value's text, when the caller has made it already.
+export function writeStored(key, value, made = undefined) {
   if (refusal) throw refusal;
-  const text = JSON.stringify(value);
+  const text = made ?? JSON.stringify(value);
   requiredStore().setItem(key, text);
   known.set(key, text);
   return text;

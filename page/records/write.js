@@ -11,6 +11,8 @@ import { announceExternalChange, beforeExternalChange } from './change-hooks.js'
 import { changeDraft, draftStored, ensureDraft, rebaseDraft } from './draft.js';
 import { DRAFT_MEMBERS, MEMBERS, STORAGE_HINT_KEY, STORAGE_KEYS, SYNC_KEY, SYNC_LOG_KEY, THEME_KEY } from './keys.js';
 import { MEMBER_TABLE } from './members.js';
+import { KeyLog, changeNotingKeys, isMapPatch, patchInPlace, patchedCopy } from './changed-keys.js';
+import { isRecord } from '../foundation/record-values.js';
 import { putBackStoredText, readStoredText, storedChange, storedLength, trySaveStored, writeStored } from './storage.js';
 import { noteWrite } from './write-outcome.js';
 
@@ -23,8 +25,12 @@ import { noteWrite } from './write-outcome.js';
 // A large member is stored once the change is on screen (see writeLargeLater), and true returned.
 export function update(member, change) {
   takeStoredChanges([member]);
-  bumpRevision(member);
-  applyTo(AppState, member, change);
+  let keys = null;
+  try {
+    keys = applyTo(AppState, member, change, keyLogs.has(member));
+  } finally {
+    bumpRevision(member, keys);
+  }
   changeDraft(member, change);
   return storeMember(member, change);
 }
@@ -33,17 +39,32 @@ export function update(member, change) {
 // sort) until the member changes.
 const revisions = new Map();
 
-function bumpRevision(member) {
-  revisions.set(member, (revisions.get(member) ?? 0) + 1);
+// For the maps (check-ins by day, milestones reached): the keys each recent write may have
+// changed, so a sync compares a tick's day and not years of them.
+const keyLogs = new Map(MEMBERS.filter((member) => MEMBER_TABLE[member].kind === 'map').map((member) => [member, new KeyLog()]));
+
+// `keys`: what the write may have changed of a map member, null for anything.
+function bumpRevision(member, keys = null) {
+  const revision = (revisions.get(member) ?? 0) + 1;
+  revisions.set(member, revision);
+  keyLogs.get(member)?.note(revision, keys);
 }
 
 export function revisionOf(member) {
   return revisions.get(member) ?? 0;
 }
 
-function applyTo(holder, member, change) {
-  const replacement = change(holder[member]);
+// The keys of a map member the writes after `revision` may have changed, or null when that is not
+// known (see KeyLog).
+export function changedKeysSince(member, revision) {
+  return keyLogs.get(member)?.since(revision, revisionOf(member)) ?? null;
+}
+
+// Returns the keys the change may have changed when `noting` (see changeNotingKeys), else null.
+function applyTo(holder, member, change, noting = false) {
+  const { replacement, keys } = noting ? changeNotingKeys(holder[member], change) : { replacement: change(holder[member]), keys: null };
   if (replacement !== undefined) holder[member] = replacement;
+  return keys;
 }
 
 // Turning a member into text and handing it to storage costs in proportion to its history: a few
@@ -123,13 +144,14 @@ export function replaceMembers(values, members) {
 
 // Writes `values[member]` for each of `members`, all or nothing: on a failure the keys already
 // written get their earlier text back and the error is thrown.
-function storeAll(values, members) {
+// `texts`, when given, holds the members' texts already made from `values`.
+function storeAll(values, members, texts = null) {
   const written = [];
   try {
     for (const member of members) {
       const key = STORAGE_KEYS[member];
       const before = readStoredText(key);
-      const text = writeStored(key, values[member]);
+      const text = writeStored(key, values[member], texts?.get(member));
       written.push({ member, key, before, text });
     }
   } catch (error) {
@@ -171,21 +193,42 @@ export function takeStoredChanges(members = MEMBERS) {
 // nothing (a failure is thrown and nothing changes); then they become the records, an open draft
 // is brought up to date keeping the user's edits, and whoever shows records is told. Returns the
 // members changed. Values that are no member are left out, as is a member stored as it stands.
-export function takeChanges(values, { stored = false } = {}) {
+// `fresh`: the values are the caller's to give away and hold only what JSON reads back as it is
+// (a sync's merge makes them so), so the records take them as they are rather than reading the
+// stored text back: for years of check-ins that is most of the cost of taking a tick.
+// A map member's value may be a mapPatch (see changed-keys.js), made on the records' value in place
+// unless a change of this tab waits to be made again on it; with `fresh` only, and never `stored`.
+export function takeChanges(values, { stored = false, fresh = false } = {}) {
   const members = MEMBERS.filter((member) => Object.hasOwn(values, member));
+  const inPlace = stored ? [] : members.filter((member) => isMapPatch(values[member]) && isRecord(AppState[member]) && !pending.has(member));
   const next = {};
-  for (const member of members) next[member] = MEMBER_TABLE[member].repair(values[member]);
+  for (const member of members) {
+    if (inPlace.includes(member)) next[member] = AppState[member];
+    else if (isMapPatch(values[member])) next[member] = patchedCopy(AppState[member], values[member]);
+    else next[member] = MEMBER_TABLE[member].repair(values[member]);
+  }
   const replayed = members.filter((member) => pending.has(member));
   for (const member of replayed) {
     for (const change of pending.get(member).changes) applyTo(next, member, change);
   }
-  const changed = stored ? members : members.filter((member) => !sameAsStored(member, next[member]));
+  // Each member is turned into text once: to compare with the stored text, then to store. A patch
+  // made in place is taken for a change.
+  const made = stored ? null : new Map(members.filter((member) => !inPlace.includes(member)).map((member) => [member, JSON.stringify(next[member])]));
+  const changed = stored ? members : members.filter((member) => inPlace.includes(member) || !sameAsStored(member, made.get(member)));
   if (changed.length === 0) return [];
   beforeExternalChange(changed);
-  const texts = stored ? null : new Map(storeAll(next, changed).map(({ member, text }) => [member, text]));
+  const undo = inPlace.map((member) => patchInPlace(AppState[member], values[member]));
+  let texts = null;
+  try {
+    for (const member of inPlace) made.set(member, JSON.stringify(next[member]));
+    texts = stored ? null : new Map(storeAll(next, changed, made).map(({ member, text }) => [member, text]));
+  } catch (error) {
+    for (const putBack of undo.reverse()) putBack();
+    throw error;
+  }
   for (const member of changed) {
     bumpRevision(member);
-    AppState[member] = texts ? JSON.parse(texts.get(member)) : next[member];
+    AppState[member] = texts && !fresh ? JSON.parse(texts.get(member)) : next[member];
     if (texts) noteWrite(STORAGE_KEYS[member], true, { external: true });
   }
   rebaseDraft(changed);
@@ -199,9 +242,9 @@ export function takeChanges(values, { stored = false } = {}) {
   return changed;
 }
 
-function sameAsStored(member, value) {
+function sameAsStored(member, text) {
   try {
-    return readStoredText(STORAGE_KEYS[member]) === JSON.stringify(value);
+    return readStoredText(STORAGE_KEYS[member]) === text;
   } catch {
     return false;
   }

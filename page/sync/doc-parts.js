@@ -167,6 +167,38 @@ function writeChecks(part, value) {
   for (const key of deletes) part.delete(key);
 }
 
+// The records' check-ins of the days `days` only, written into the part: what a tick changed.
+function writeCheckDays(part, value, days) {
+  const index = dayIndex(part);
+  const records = isRecord(value) ? value : {};
+  for (const day of days) {
+    const tasks = Object.hasOwn(records, day) && isRecord(records[day]) ? records[day] : {};
+    const held = index.get(day);
+    for (const task of Object.keys(tasks)) {
+      const tick = tasks[task];
+      if (tick === undefined) continue;
+      if (!held?.has(task) || !sameValue(held.get(task), tick)) part.set(checkKey(day, task), copy(tick));
+    }
+    if (held) for (const task of [...held.keys()]) if (!Object.hasOwn(tasks, task) || tasks[task] === undefined) part.delete(checkKey(day, task));
+  }
+}
+
+// Writes the records' map member into the document at `keys` only (the days of check-ins, the
+// milestones), the rest being known to agree already. Call inside a transaction.
+export function writeMemberAt(doc, member, value, keys) {
+  const { merge } = MERGE_TABLE[member];
+  const part = partOf(doc, member);
+  if (merge === 'per-day-and-task') return writeCheckDays(part, value, keys);
+  if (merge !== 'per-key') throw new Error(`${member} is written whole`);
+  const records = isRecord(value) ? value : {};
+  for (const key of keys) {
+    const entry = Object.hasOwn(records, key) ? records[key] : undefined;
+    if (entry === undefined) {
+      if (part.has(key)) part.delete(key);
+    } else if (!part.has(key) || !sameValue(part.get(key), entry)) part.set(key, copy(entry));
+  }
+}
+
 // The member as the records hold it, read out of the document.
 function readMember(doc, member) {
   const { merge, fields } = MERGE_TABLE[member];
@@ -184,28 +216,45 @@ function readMember(doc, member) {
   return Object.fromEntries([...days].sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0)));
 }
 
+// A value as storing it and reading it back gives it: shares nothing with the document, holds
+// nothing that JSON does not keep.
+export const jsonCopy = (value) => (value === undefined ? undefined : JSON.parse(JSON.stringify(value)));
+
 // The member after a change of the document that touched only `keys` of a map part: the records'
 // value `current` with just those keys taken from the document (a large map is not read whole for
-// a tick). Lists and the profile are read whole.
+// a tick). Lists and the profile are read whole. What it takes from the document is a jsonCopy.
 export function patchMember(doc, member, current, keys) {
-  const { merge } = MERGE_TABLE[member];
-  if ((merge !== 'per-key' && merge !== 'per-day-and-task') || !keys || !isRecord(current)) return readMember(doc, member);
-  const part = partOf(doc, member);
+  const entries = patchEntries(doc, member, current, keys);
+  if (!entries) return readMember(doc, member);
   const next = { ...current };
+  for (const [key, value] of entries) {
+    if (value === undefined) delete next[key];
+    else next[key] = value;
+  }
+  return next;
+}
+
+// The same change as the records' keys it changes only: key (a day of check-ins, a milestone) →
+// its new value, undefined where the key goes; null for a member read whole.
+export function patchEntries(doc, member, current, keys) {
+  const { merge } = MERGE_TABLE[member];
+  if ((merge !== 'per-key' && merge !== 'per-day-and-task') || !keys || !isRecord(current)) return null;
+  const part = partOf(doc, member);
+  const entries = new Map();
+  const valueOf = (key) => (entries.has(key) ? entries.get(key) : Object.hasOwn(current, key) ? current[key] : undefined);
   for (const key of keys) {
     if (merge === 'per-key') {
-      if (part.has(key)) next[key] = part.get(key);
-      else delete next[key];
+      entries.set(key, part.has(key) ? jsonCopy(part.get(key)) : undefined);
       continue;
     }
     const [day, task] = splitCheckKey(key);
-    const tasks = isRecord(next[day]) ? { ...next[day] } : {};
-    if (part.has(key)) tasks[task] = part.get(key);
+    const held = valueOf(day);
+    const tasks = isRecord(held) ? { ...held } : {};
+    if (part.has(key)) tasks[task] = jsonCopy(part.get(key));
     else delete tasks[task];
-    if (Object.keys(tasks).length > 0) next[day] = tasks;
-    else delete next[day];
+    entries.set(day, Object.keys(tasks).length > 0 ? tasks : undefined);
   }
-  return next;
+  return entries;
 }
 
 // Whether the records' member already holds, at the keys a change of the document touched, what

@@ -35,11 +35,13 @@ export function removedRows(before, after) {
 }
 
 // `change`: member → { before, after, removed } with the members' values and how many of the
-// list's rows or entries went; `droppedEdits`: how many rows this device edited are gone.
+// list's rows or entries went, or { emptied } for a map changed at some keys only (whether the
+// change leaves it empty); `droppedEdits`: how many rows this device edited are gone.
 export function needsBackup(change, droppedEdits = 0) {
   if (droppedEdits > 0) return true;
   // Emptiness first: counting the keys of years of check-ins is left for a member emptied.
-  return Object.values(change).some(({ before, after, removed = 0 }) => {
+  return Object.values(change).some(({ before, after, removed = 0, emptied }) => {
+    if (emptied !== undefined) return emptied;
     if (isEmpty(after) && sizeOf(before) > 0) return true;
     return Array.isArray(before) && removed * 5 > before.length;
   });

@@ -4,7 +4,7 @@
 // and reading log into the space, so nothing made before joining is lost.
 import { MERGE_TABLE, SYNCED_MEMBERS } from '../records/merge-table.js';
 import { mergeMemberIn, readRecords, sameMember, writeMember } from './doc-parts.js';
-import { deviceNames, mergeInto, openReplica, splitSegments } from './replica.js';
+import { deviceNames, mergeInto, openReplica } from './replica.js';
 import { freshKdf, keyCheck, openDeviceFile, verifyKey } from './space-crypto.js';
 import { manifestText, parseManifest } from './space-manifest.js';
 import { MANIFEST_NAME, deviceIdOfName, randomHexId } from './space-names.js';
@@ -60,14 +60,8 @@ export async function joinSpace({ transport, passphrase, deviceName, records, ke
   for (const [index, { name }] of files.entries()) {
     onProgress({ step: 'read', done: index, total: files.length });
     try {
-      const plain = await openDeviceFile(key, spaceId, deviceIdOfName(name), await transport.read(name), name);
-      let segments;
-      try {
-        segments = splitSegments(plain);
-      } catch {
-        throw new SyncProblem('damaged', name);
-      }
-      for (const segment of segments) mergeInto(doc, segment);
+      const { fresh } = await openDeviceFile(key, spaceId, deviceIdOfName(name), await transport.read(name), name);
+      for (const segment of fresh) mergeInto(doc, segment);
       merged += 1;
     } catch (error) {
       problems.push({ file: name, code: asProblem(error, name).code });

@@ -18,20 +18,33 @@ const bytesOr = (text, fallback) => {
   }
 };
 
+// The kept state and the log are read out on first use: a start reads the settings before its
+// first view is painted, and needs the state (a third of a megabyte of base64 for years of
+// records) only once the sync begins, after it.
 export function loadSyncSettings() {
   const value = storedSyncSettings();
   if (!value || !isSpaceId(value.spaceId) || !isSpaceId(value.deviceId) || typeof value.manifestText !== 'string') return null;
-  const log = storedSyncLog();
-  const deltas = Array.isArray(log?.deltas) ? log.deltas.map((text) => bytesOr(text, null)).filter(Boolean) : [];
-  const touched = Array.isArray(log?.touched) ? log.touched.filter((id) => typeof id === 'string') : [];
+  let read = null;
+  const kept = () => {
+    if (read) return read;
+    const log = storedSyncLog();
+    const deltas = Array.isArray(log?.deltas) ? log.deltas.map((text) => bytesOr(text, null)).filter(Boolean) : [];
+    const touched = Array.isArray(log?.touched) ? log.touched.filter((id) => typeof id === 'string') : [];
+    read = { kept: { base: bytesOr(value.state, null), deltas }, touched };
+    return read;
+  };
   return {
     space: { spaceId: value.spaceId, manifestText: value.manifestText },
     deviceId: value.deviceId,
     deviceName: typeof value.deviceName === 'string' ? value.deviceName : '',
     where: value.where === 'server' ? 'server' : 'folder',
     webEditionUrl: typeof value.webEditionUrl === 'string' ? value.webEditionUrl : null,
-    kept: { base: bytesOr(value.state, null), deltas },
-    touched,
+    get kept() {
+      return kept().kept;
+    },
+    get touched() {
+      return kept().touched;
+    },
   };
 }
 
@@ -51,7 +64,19 @@ export function keepSyncSettings(settings, { base, deltas }, touched) {
     if (!storeSyncSettings(settingsValue(settings, base))) return false;
     settings.keptBase = base;
   }
-  return storeSyncLog({ deltas: deltas.map(toBase64), touched });
+  return storeSyncLog({ deltas: deltas.map(deltaText), touched });
+}
+
+// A change is kept at every sync until the next compaction: its text is made once.
+const deltaTexts = new WeakMap();
+
+function deltaText(delta) {
+  let text = deltaTexts.get(delta);
+  if (text === undefined) {
+    text = toBase64(delta);
+    deltaTexts.set(delta, text);
+  }
+  return text;
 }
 
 // The settings again after one of them changed (the web edition's address), with the base kept.

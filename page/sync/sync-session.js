@@ -1,35 +1,47 @@
 // One device's sync with its space: its own changes go into the merged document, the other
 // devices' files are merged in, the records take what changed as one change, and the device's own
-// file is written again when its state moved on. A file that cannot be read or fails its check is
-// never merged and is named; a file that is gone removes nothing.
+// file is written again when it changed something itself (see writeOwn). A file that cannot be
+// read or fails its check is never merged and is named; a file that is gone removes nothing.
 import { MERGE_TABLE, SYNCED_MEMBERS } from '../records/merge-table.js';
-import { heldAtKeys, heldByDoc, liveRows, noteChanges, patchMember, rowIds, writeMember } from './doc-parts.js';
-import { SegmentedState, deviceNames, joinSegments, mergeInto, openReplica, splitSegments, stateVectorText } from './replica.js';
-import { openDeviceFile, sealDeviceFile } from './space-crypto.js';
+import { heldAtKeys, heldByDoc, jsonCopy, liveRows, noteChanges, patchEntries, patchMember, rowIds, writeMember, writeMemberAt } from './doc-parts.js';
+import { mapPatch } from '../records/changed-keys.js';
+import { SegmentedState, deviceNames, mergeInto, openReplica, stateVectorText } from './replica.js';
+import { DeviceFileWriter, openDeviceFile } from './space-crypto.js';
 import { MANIFEST_NAME, deviceFileName, deviceIdOfName } from './space-names.js';
 import { parseManifest } from './space-manifest.js';
 import { SyncProblem, asProblem } from './sync-problems.js';
 import { needsBackup, removedEntries, removedRows } from './removal-rules.js';
-import { sameBytes } from './bytes.js';
 import { isRecord } from '../foundation/record-values.js';
 
 const BEFORE_SYNC = 'before-sync';
+const SEEN_MS = 10 * 60 * 1000;
 
 const LISTS = SYNCED_MEMBERS.filter((member) => MERGE_TABLE[member].merge === 'rows');
+
+// Whether a map's change empties it: only a change that removes keys can, and only when the map
+// holds no key it leaves.
+function emptiedBy(before, entries) {
+  for (const value of entries.values()) if (value !== undefined) return false;
+  for (const key of Object.keys(before)) if (!entries.has(key)) return false;
+  return Object.keys(before).length > 0;
+}
 
 // What tells that a listed file is unchanged since it was last read: a server's ETag where it
 // gives one, else its size and time.
 const markOf = (entry) => entry.etag ?? `${entry.size}/${entry.mtimeMs}`;
 
 export class SyncSession {
-  // space: { spaceId, manifestText }; records: { values(members), revision(member), apply(values,
-  // members) } (apply throws when storage refuses, and leaves the records as they were); kept: the
+  // space: { spaceId, manifestText }; records: { values(members), revision(member),
+  // changedKeys(member, revision) (optional: the keys of a map the writes since `revision` may
+  // have changed, or null), apply(values, members, { fresh }) } (a map's value may be a mapPatch;
+  // apply throws when storage refuses, and leaves the records as they were); kept: the
   // state as the device keeps it ({ base, deltas }), when it is at hand; keep(kept, touched)
   // stores it, at once; backup(reason) takes its copy of the records at once and resolves true
   // once it is written.
   constructor({ space, deviceId, deviceName, key, transport, records, doc, kept = null, keep, backup, now, touched = [] }) {
     Object.assign(this, { space, deviceId, deviceName, key, transport, records, keep, backup, now });
     this.ownName = deviceFileName(deviceId);
+    this.writer = new DeviceFileWriter(key, space.spaceId, deviceId);
     this.use(doc, kept);
     this.pushed = new Map();
     this.seen = new Map();
@@ -37,6 +49,10 @@ export class SyncSession {
     this.problems = new Map();
     this.touched = new Set(touched);
     this.written = null;
+    // Files merged from since this device's file was last written, and whether one of them has
+    // since gone, or been replaced by one that does not hold what was merged from it.
+    this.mergedFrom = new Set();
+    this.coverLost = false;
     this.lastSyncMs = null;
     this.devices = [];
     this.running = null;
@@ -44,21 +60,32 @@ export class SyncSession {
 
   use(doc, kept) {
     this.state?.stop();
+    this.doc?.off('update', this.ownListener);
     this.doc = doc;
     this.state = new SegmentedState(doc, kept?.base, kept?.deltas);
+    // Whether this device changed the document since its file was last written: merging others'
+    // files alone leaves their changes in their own files.
+    this.ownListener ??= (update, origin) => {
+      if (origin !== 'remote') this.ownMoved = true;
+    };
+    this.ownMoved = true;
+    doc.on('update', this.ownListener);
     this.keptVector = kept ? stateVectorText(doc) : null;
     this.keptSegments = [this.state.base, ...this.state.deltas];
   }
 
   // The records' changes since they last went in, as edits of the document. All members are
-  // compared at the first push of a session, then only those written since.
+  // compared at the first push of a session, then only those written since; of a map, only the
+  // keys the records say those writes touched, when they can say.
   pushLocal() {
     const members = SYNCED_MEMBERS.filter((member) => this.pushed.get(member) !== this.records.revision(member));
     if (members.length === 0) return;
     const values = this.records.values(members);
     this.doc.transact(() => {
       for (const member of members) {
-        if (this.pushed.has(member) || !heldByDoc(this.doc, member, values[member])) {
+        const keys = this.pushed.has(member) ? (this.records.changedKeys?.(member, this.pushed.get(member)) ?? null) : null;
+        if (keys) writeMemberAt(this.doc, member, values[member], keys);
+        else if (this.pushed.has(member) || !heldByDoc(this.doc, member, values[member])) {
           writeMember(this.doc, member, values[member], this.touched);
         }
         this.pushed.set(member, this.records.revision(member));
@@ -136,6 +163,7 @@ export class SyncSession {
     for (const map of [this.seen, this.problems, this.applied]) {
       for (const name of [...map.keys()]) if (!present.has(name)) map.delete(name);
     }
+    for (const name of this.mergedFrom) if (!present.has(name)) this.coverLost = true;
     const changed = entries.filter((entry) => {
       const id = deviceIdOfName(entry.name);
       return id !== null && id !== this.deviceId && this.seen.get(entry.name) !== markOf(entry);
@@ -146,19 +174,16 @@ export class SyncSession {
       onProgress({ step: 'read', done: index, total: changed.length });
       try {
         const file = await this.transport.read(name);
-        const plain = await openDeviceFile(this.key, this.space.spaceId, deviceIdOfName(name), file, name);
-        let segments;
-        try {
-          segments = splitSegments(plain);
-        } catch {
-          throw new SyncProblem('damaged', name);
-        }
-        const before = this.applied.get(name) ?? [];
-        updates.push({ name, segments: segments.filter((segment, at) => !(before[at] && sameBytes(before[at], segment))) });
-        this.applied.set(name, segments);
+        const before = this.applied.get(name) ?? null;
+        const { mark, kept, fresh } = await openDeviceFile(this.key, this.space.spaceId, deviceIdOfName(name), file, name, before);
+        // A file that no longer starts with what was merged from it: compacted, or an older copy.
+        if (this.mergedFrom.has(name) && before !== null && kept === 0) this.coverLost = true;
+        updates.push({ name, segments: fresh });
+        this.applied.set(name, mark);
         this.problems.delete(name);
       } catch (error) {
         const problem = asProblem(error, name);
+        if (this.mergedFrom.has(name)) this.coverLost = true;
         // A file that went away between the listing and the read is no fault of anyone's.
         if (problem.code === 'not-found') continue;
         this.problems.set(name, problem.code);
@@ -181,6 +206,7 @@ export class SyncSession {
       for (const [index, { name, segments }] of updates.entries()) {
         onProgress({ step: 'merge', done: index, total: updates.length });
         try {
+          this.mergedFrom.add(name);
           for (const segment of segments) mergeInto(this.doc, segment);
         } catch {
           this.problems.set(name, 'damaged');
@@ -193,12 +219,23 @@ export class SyncSession {
     if (changes.size === 0) return;
     const members = [...changes.keys()];
     const current = this.records.values(members);
+    // Members written on this device since its push at the start of this sync: what the document
+    // lacks of them is pushed at the next sync.
+    const unpushed = new Set(members.filter((member) => this.pushed.get(member) !== this.records.revision(member)));
     const change = {};
     for (const member of members) {
       const keys = changes.get(member);
       // A map part is compared at the keys the merge touched only; a list or the profile whole.
       if (keys && isRecord(current[member]) ? heldAtKeys(this.doc, member, current[member], keys) : heldByDoc(this.doc, member, current[member])) continue;
-      const after = patchMember(this.doc, member, current[member], changes.get(member));
+      // A map's change goes to the records as the keys it changes; a list or the profile whole.
+      // Either way the records take it as it is (see fresh in the records' writer): what it
+      // holds of the document is a copy of its own.
+      const entries = patchEntries(this.doc, member, current[member], keys);
+      if (entries) {
+        change[member] = { before: current[member], value: mapPatch(entries), emptied: emptiedBy(current[member], entries) };
+        continue;
+      }
+      const after = jsonCopy(patchMember(this.doc, member, current[member], keys));
       const { merge } = MERGE_TABLE[member];
       const removed =
         merge === 'rows'
@@ -206,7 +243,7 @@ export class SyncSession {
           : merge === 'entries'
             ? removedEntries(current[member], after)
             : 0;
-      change[member] = { before: current[member], after, removed };
+      change[member] = { before: current[member], after, value: after, removed };
     }
     const names = Object.keys(change);
     if (names.length === 0) return;
@@ -215,12 +252,12 @@ export class SyncSession {
     // The backup takes its copy of the records now, before they change.
     const backedUp = needsBackup(change, dropped.length) ? this.backup(BEFORE_SYNC) : null;
     try {
-      this.records.apply(Object.fromEntries(names.map((member) => [member, change[member].after])), names);
+      this.records.apply(Object.fromEntries(names.map((member) => [member, change[member].value])), names, { fresh: true });
     } catch {
       this.rollBack();
       throw new SyncProblem('storage-full');
     }
-    for (const member of names) this.pushed.set(member, this.records.revision(member));
+    for (const member of names) if (!unpushed.has(member)) this.pushed.set(member, this.records.revision(member));
     for (const id of dropped) this.touched.delete(id);
     if (backedUp && !(await backedUp)) this.problems.set(BEFORE_SYNC, 'backup-failed');
     else this.problems.delete(BEFORE_SYNC);
@@ -234,15 +271,22 @@ export class SyncSession {
     for (const name of [...this.seen.keys()]) if (name !== MANIFEST_NAME) this.seen.delete(name);
   }
 
-  // Written when the state moved on since the last write, or when the file in the folder is not
-  // the one this device wrote (gone, rolled back, replaced): only this device writes it.
+  // Written, whole, when this device changed the state since the last write, or when the file in
+  // the folder is not the one this device wrote (gone, rolled back, replaced): only this device
+  // writes it. A sync that only merged others' files leaves it be, since what it merged is in
+  // their files, unless one of those has gone or lost it meanwhile; or the last write is older
+  // than SEEN_MS, so the others still see this device come by.
   async writeOwn(entries) {
     const own = entries.find((entry) => entry.name === this.ownName);
     const vector = stateVectorText(this.doc);
     const intact = own && this.written?.mark != null && markOf(own) === this.written.mark;
     if (intact && this.written.vector === vector) return;
-    const file = await sealDeviceFile(this.key, this.space.spaceId, this.deviceId, joinSegments(this.state.segments()));
+    if (intact && !this.ownMoved && !this.coverLost && this.now() - this.written.atMs < SEEN_MS) return;
+    const file = await this.writer.seal(this.state.segments());
     await this.transport.writeOwn(this.ownName, file);
+    this.ownMoved = false;
+    this.coverLost = false;
+    this.mergedFrom.clear();
     // The time (or ETag) the folder gives the file is known only from a listing.
     const listed = (await this.transport.list()).find((entry) => entry.name === this.ownName);
     this.written = { mark: listed && listed.size === file.length ? markOf(listed) : null, vector, atMs: this.now() };

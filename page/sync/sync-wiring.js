@@ -7,7 +7,7 @@ import { AppState } from '../records/app-state.js';
 import { STORAGE_KEYS } from '../records/keys.js';
 import { SYNCED_MEMBERS } from '../records/merge-table.js';
 import { applyExternalChange } from '../records/external-change.js';
-import { flushWrites, revisionOf } from '../records/write.js';
+import { changedKeysSince, flushWrites, revisionOf } from '../records/write.js';
 import { onWritten } from '../records/write-outcome.js';
 import { elapsedMs, nowMs } from '../foundation/clock.js';
 import { backupService } from '../backups/backup-service.js';
@@ -44,13 +44,14 @@ function pageRecords() {
   return {
     values: (members) => Object.fromEntries(members.map((member) => [member, AppState[member]])),
     revision: (member) => revisionOf(member),
-    apply(values, members) {
+    changedKeys: (member, revision) => changedKeysSince(member, revision),
+    apply(values, members, { fresh = false } = {}) {
       // A put-off write is stored first: the merged values already hold its change, which must not
       // be made a second time on them.
       flushWrites();
       applying = true;
       try {
-        applyExternalChange(Object.fromEntries(members.map((member) => [member, values[member]])));
+        applyExternalChange(Object.fromEntries(members.map((member) => [member, values[member]])), { fresh });
       } finally {
         applying = false;
       }
@@ -414,7 +415,9 @@ export function wireSync(doc = document, services = {}) {
     settings = stored;
     showSyncedFooter(true);
     // Opening the kept state, loading the key and the first sync wait until the first view is on
-    // screen: a start with a space set up paints as soon as one without.
+    // screen and the frame after it has begun: a start with a space set up paints as soon as one
+    // without, and its second frame (where the page marks the first view painted) is not held up
+    // by that work either.
     const resume = async () => {
       if (stored.where === 'server') state.serverShown = await storedTransport.server().catch(() => null);
       else state.folderPath = await storedTransport.folder().catch(() => null);
@@ -428,7 +431,8 @@ export function wireSync(doc = document, services = {}) {
       else if (!state.status) state.status = { devices: [], problems: [], lastSyncMs: null, fatal: { code: 'no-key', file: null } };
       draw();
     };
-    if (!afterPaint(doc, resume)) void resume();
+    const later = () => afterPaint(doc, resume) ?? void resume();
+    if (!afterPaint(doc, later)) void resume();
   }
   openJoin(join);
   if (places.includes('server') && services.takeJoinLink) doc.defaultView?.addEventListener('hashchange', () => openJoin(services.takeJoinLink()));

@@ -38,7 +38,7 @@ test('a key kept in IndexedDB survives a reload, cannot be exported, and is gone
       const { keys, sealDeviceFile } = globalThis.syncProbe;
       const derived = await keys.derive('晴天的暑假2026', { iterations: 600000, salt: new Uint8Array(16).fill(7) });
       await keys.store(space, derived);
-      const file = await sealDeviceFile(keys.keyOf(derived), space, device, new TextEncoder().encode('记录'));
+      const file = await sealDeviceFile(keys.keyOf(derived), space, device, [new TextEncoder().encode('记录')]);
       return Array.from(file);
     },
     { space: SPACE, device: DEVICE },
@@ -49,7 +49,7 @@ test('a key kept in IndexedDB survives a reload, cannot be exported, and is gone
     async ({ space, device, file }) => {
       const { keys, openDeviceFile } = globalThis.syncProbe;
       const key = await keys.load(space);
-      const plain = new TextDecoder().decode(await openDeviceFile(key, space, device, new Uint8Array(file)));
+      const plain = new TextDecoder().decode((await openDeviceFile(key, space, device, new Uint8Array(file))).fresh[0]);
       const exported = await crypto.subtle.exportKey('raw', key).then(() => 'exported', (error) => error.name);
       await keys.forget(space);
       return { extractable: key.extractable, plain, exported, forgotten: await keys.load(space) };

@@ -65,7 +65,8 @@ describe('faults of the sync folder in the real window', () => {
     const held = await records(driver);
     const mine = readFileSync(path.join(folder, own()));
     const newer = Buffer.from(mine);
-    newer[4] = 2;
+    // The format byte, one beyond the one this build writes.
+    newer[4] = mine[4] + 1;
     const spoilt = [
       [OTHER('1'), Buffer.from('这不是同步文件'.repeat(10)), '文件已损坏或被改动过'],
       [OTHER('2'), mine.subarray(0, 50), '文件已损坏或被改动过'],

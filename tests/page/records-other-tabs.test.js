@@ -11,7 +11,8 @@ import { draftHasEdits, getDraft } from '../../page/records/draft.js';
 import { applyExternalChange } from '../../page/records/external-change.js';
 import { MEMBERS, STORAGE_KEYS } from '../../page/records/keys.js';
 import { loadRecords } from '../../page/records/persist.js';
-import { flushWrites, update, writeLargeLater } from '../../page/records/write.js';
+import { changedKeysSince, flushWrites, revisionOf, update, writeLargeLater } from '../../page/records/write.js';
+import { mapPatch } from '../../page/records/changed-keys.js';
 import { onWritten } from '../../page/records/write-outcome.js';
 import { followOtherTabs } from '../../page/shell/follow-other-tabs.js';
 import { switchTab } from '../../page/shell/views.js';
@@ -256,6 +257,41 @@ test('a change from elsewhere is all or nothing, repaired, and an equal value ch
   assert.deepEqual(AppState.alarms, [{ time: '07:00', content: '', enabled: true, repeat: 'daily' }]);
   assert.equal(AppState.tasks.length > 0, true, 'a value of the wrong kind is repaired as at start-up');
   assert.deepEqual(stored('alarms'), AppState.alarms);
+});
+
+test('a write tells which days of the check-ins it may have changed, and a sync’s few days are made in place, all or nothing', () => {
+  start({ ...RECORDS, taskCheck: { '2026-08-01': { math: true }, '2026-08-02': { read: true } } }, 'today');
+  const rows = [
+    { name: 'a tick', write: () => tickTask('math', true), keys: [TODAY] },
+    { name: 'a day reset in place', write: () => update('taskCheck', (check) => void delete check['2026-08-01']), keys: ['2026-08-01'] },
+    { name: 'a replacement', write: () => update('taskCheck', (check) => ({ ...check })), keys: null },
+    { name: 'a walk over every day', write: () => update('taskCheck', (check) => void Object.keys(check)), keys: null },
+  ];
+  for (const { name, write, keys } of rows) {
+    const revision = revisionOf('taskCheck');
+    write();
+    const noted = changedKeysSince('taskCheck', revision);
+    assert.deepEqual(noted && [...noted], keys, name);
+  }
+  const before = structuredClone(AppState.taskCheck);
+  const held = AppState.taskCheck;
+  const patch = () => ({ taskCheck: mapPatch(new Map([['2026-08-05', { read: true }], ['2026-08-02', undefined]])), milestoneDone: { m: true } });
+  const setItem = window.Storage.prototype.setItem;
+  mock.method(window.Storage.prototype, 'setItem', function (key, value) {
+    if (key === STORAGE_KEYS.taskCheck) throw new window.DOMException('full', 'QuotaExceededError');
+    return setItem.call(this, key, value);
+  });
+  assert.throws(() => applyExternalChange(patch(), { fresh: true }), { name: 'QuotaExceededError' });
+  assert.deepEqual(AppState.taskCheck, before, 'a refused write puts the days back');
+  assert.deepEqual(stored('taskCheck'), before);
+  assert.deepEqual(AppState.milestoneDone, {});
+  window.Storage.prototype.setItem = setItem;
+  assert.deepEqual(applyExternalChange(patch(), { fresh: true }), ['taskCheck', 'milestoneDone']);
+  assert.equal(AppState.taskCheck, held, 'the check-ins are not copied for a few days');
+  const { '2026-08-02': gone, ...kept } = before;
+  assert.ok(gone);
+  assert.deepEqual(AppState.taskCheck, { ...kept, '2026-08-05': { read: true } });
+  assert.deepEqual(stored('taskCheck'), AppState.taskCheck);
 });
 
 test('a fresh draft holds no edits; a typed field, an added or a deleted row does', () => {

@@ -5,9 +5,9 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createSpace, joinSpace } from '../../page/sync/space-setup.js';
 import { SyncSession } from '../../page/sync/sync-session.js';
-import { openReplica, replicaState } from '../../page/sync/replica.js';
+import { joinSegments, openReplica, replicaState } from '../../page/sync/replica.js';
 import { deviceIdOfName, deviceFileName, MANIFEST_NAME, randomHexId } from '../../page/sync/space-names.js';
-import { keyFromRaw, sealDeviceFile } from '../../page/sync/space-crypto.js';
+import { FILE_VERSION, keyFromRaw, sealDeviceFile } from '../../page/sync/space-crypto.js';
 import { canonical } from '../../page/sync/align.js';
 import { memoryFolder, memoryKeys, memoryRecords, syncedView } from './helpers/sync-fixtures.js';
 
@@ -146,13 +146,13 @@ const faults = [
   { name: 'cut short', code: 'damaged', spoil: (file) => file.subarray(0, 40) },
   { name: 'garbage', code: 'damaged', spoil: () => new TextEncoder().encode('这不是同步文件'.repeat(20)) },
   { name: 'one byte changed', code: 'damaged', spoil: (file) => file.map((byte, at) => (at === file.length - 20 ? byte ^ 1 : byte)) },
-  { name: 'of a newer format', code: 'newer-format', spoil: (file) => file.map((byte, at) => (at === 4 ? 2 : byte)) },
+  { name: 'of a newer format', code: 'newer-format', spoil: (file) => file.map((byte, at) => (at === 4 ? FILE_VERSION + 1 : byte)) },
   {
     name: 'of another space',
     code: 'other-space',
     spoil: async (file, { deviceId }) => {
       const key = await keyFromRaw(crypto.getRandomValues(new Uint8Array(32)));
-      return sealDeviceFile(key, randomHexId(), deviceId, replicaState(openReplica()));
+      return sealDeviceFile(key, randomHexId(), deviceId, [replicaState(openReplica())]);
     },
   },
   {
@@ -240,4 +240,143 @@ test('records that storage refuses leave the device as it was, and the next sync
   A.session.seen.clear();
   await A.session.sync();
   assert.equal(A.records.state.reading.length, 2);
+});
+
+// A device file's sealed parts: the header, then each part (its length, nonce and sealed bytes),
+// the last one closing the file.
+const HEADER = 37;
+
+function partsOf(file) {
+  const view = new DataView(file.buffer, file.byteOffset, file.byteLength);
+  const parts = [];
+  for (let at = HEADER; at < file.length; at += 16 + view.getUint32(at, true)) parts.push(file.slice(at, at + 16 + view.getUint32(at, true)));
+  return { head: file.slice(0, HEADER), parts };
+}
+
+const joined = (...pieces) => {
+  const bytes = new Uint8Array(pieces.reduce((sum, piece) => sum + piece.length, 0));
+  pieces.reduce((at, piece) => (bytes.set(piece, at), at + piece.length), 0);
+  return bytes;
+};
+
+const segmentFaults = [
+  { name: 'a segment from another device’s file', spoil: ({ head, parts }, other) => joined(head, other.parts[0], ...parts.slice(1)) },
+  { name: 'two segments swapped', spoil: ({ head, parts }) => joined(head, parts[0], parts[2], parts[1], ...parts.slice(3)) },
+  { name: 'a segment left out', spoil: ({ head, parts }) => joined(head, parts[0], ...parts.slice(2)) },
+  { name: 'a segment repeated', spoil: ({ head, parts }) => joined(head, parts[0], parts[1], ...parts.slice(1)) },
+  { name: 'cut short after a segment', spoil: ({ head, parts }) => joined(head, ...parts.slice(0, -1)) },
+  { name: 'closed by an older copy of the file', spoil: ({ head, parts }, other, older) => joined(head, ...parts.slice(0, -1), older.parts.at(-1)) },
+];
+
+test('a device file whose segments were moved, left out, repeated or brought from another file is never merged', async () => {
+  for (const { name, spoil } of segmentFaults) {
+    const { folder, A, B, madeA, madeB } = await twoDevices();
+    const fileName = deviceFileName(madeB.deviceId);
+    for (const day of ['2026-08-11', '2026-08-12', '2026-08-13']) {
+      B.records.change('taskCheck', (check) => void (check[day] = { read: true }));
+      await B.session.sync();
+    }
+    const older = partsOf(folder.files.get(fileName).bytes);
+    B.records.change('taskCheck', (check) => void (check['2026-08-14'] = { read: true }));
+    await B.session.sync();
+    const file = partsOf(folder.files.get(fileName).bytes);
+    assert.ok(file.parts.length >= 4, name);
+    const before = canonical(syncedView(A.records));
+    folder.put(fileName, spoil(file, partsOf(folder.files.get(deviceFileName(madeA.deviceId)).bytes), older));
+    const status = await A.session.sync();
+    assert.deepEqual(status.problems, [{ file: fileName, code: 'damaged' }], name);
+    assert.equal(canonical(syncedView(A.records)), before, name);
+    await B.session.sync();
+    assert.deepEqual((await A.session.sync()).problems, [], name);
+    assert.equal(A.records.state.taskCheck['2026-08-14']?.read, true, name);
+  }
+});
+
+test('a file that grew by a change is opened at that change only; a file of the first format is still read', async () => {
+  const { folder, A, B, madeB } = await twoDevices();
+  const fileName = deviceFileName(madeB.deviceId);
+  B.records.change('taskCheck', (check) => void (check['2026-08-20'] = { hw: true }));
+  await B.session.sync();
+  const decrypt = crypto.subtle.decrypt;
+  let opened = 0;
+  crypto.subtle.decrypt = function (...args) {
+    opened += 1;
+    return decrypt.apply(this, args);
+  };
+  try {
+    await A.session.sync();
+  } finally {
+    crypto.subtle.decrypt = decrypt;
+  }
+  assert.equal(A.records.state.taskCheck['2026-08-20']?.hw, true);
+  assert.equal(opened, 2, 'the new segment and the closing part');
+
+  // The first format: every segment sealed as one, under the header alone.
+  B.records.change('taskCheck', (check) => void (check['2026-08-21'] = { hw: true }));
+  B.session.pushLocal();
+  const head = folder.files.get(fileName).bytes.slice(0, HEADER);
+  head[4] = 1;
+  const nonce = crypto.getRandomValues(new Uint8Array(12));
+  const plain = joinSegments(B.session.state.segments());
+  const sealed = new Uint8Array(await crypto.subtle.encrypt({ name: 'AES-GCM', iv: nonce, additionalData: head }, madeB.key, plain));
+  folder.put(fileName, joined(head, nonce, sealed));
+  assert.deepEqual((await A.session.sync()).problems, []);
+  assert.equal(A.records.state.taskCheck['2026-08-21']?.hw, true);
+  await B.session.sync();
+  assert.equal(folder.files.get(fileName).bytes[4], FILE_VERSION, 'its device writes it anew in the current format');
+});
+
+test('a sync that only merged leaves the device’s file, unless a file it merged from is gone or it has not written for ten minutes', async () => {
+  const { folder, keys, A, B, madeA, madeB } = await twoDevices();
+  let clock = 1798761600000;
+  B.session.now = () => clock;
+  const own = () => folder.files.get(deviceFileName(madeB.deviceId));
+  A.records.change('taskCheck', (check) => void (check['2026-08-22'] = { hw: true }));
+  await A.session.sync();
+  const left = own();
+  await B.session.sync();
+  assert.equal(B.records.state.taskCheck['2026-08-22']?.hw, true);
+  assert.equal(own(), left, 'the tick is in the file of the device that made it');
+
+  // The file it merged from is gone: what it merged is in its own file now, for a device that
+  // joins with only that file to read.
+  folder.files.delete(deviceFileName(madeA.deviceId));
+  await B.session.sync();
+  assert.notEqual(own(), left);
+  const c = memoryRecords();
+  await joinSpace({ transport: folder, passphrase: PASS, deviceName: '爸爸的手机', records: c, keys, backup: async () => true });
+  assert.equal(c.state.taskCheck['2026-08-22']?.hw, true);
+
+  await A.session.sync();
+  for (const [minutes, writes] of [[1, false], [11, true]]) {
+    A.records.change('taskCheck', (check) => void (check[`2026-08-${22 + minutes}`] = { hw: true }));
+    await A.session.sync();
+    const before = own();
+    clock += minutes * 60000;
+    await B.session.sync();
+    assert.equal(own() !== before, writes, `${minutes} minutes after its last write`);
+  }
+});
+
+test('a tick made while a sync is under way reaches the other devices', async () => {
+  const { folder, A, B } = await twoDevices();
+  A.records.change('taskCheck', (check) => void (check['2026-08-24'] = { hw: true }));
+  await A.session.sync();
+  let ticked = false;
+  B.session.transport = {
+    ...folder,
+    read: async (name) => {
+      if (!ticked) {
+        ticked = true;
+        B.records.change('taskCheck', (check) => void (check['2026-08-25'] = { math: true }));
+      }
+      return folder.read(name);
+    },
+  };
+  await B.session.sync();
+  assert.ok(ticked);
+  await B.session.sync();
+  await A.session.sync();
+  assert.deepEqual(A.records.state.taskCheck['2026-08-25'], { math: true });
+  assert.deepEqual(A.records.state.taskCheck['2026-08-24'], { hw: true });
 });

@@ -2,6 +2,10 @@
 // calls (list, read, writeOwn, watch) and a device's records as the records' writer keeps them.
 import { repairRecords } from '../../../page/records/repair.js';
 import { SYNCED_MEMBERS } from '../../../page/records/merge-table.js';
+import { MEMBERS } from '../../../page/records/keys.js';
+import { MEMBER_TABLE } from '../../../page/records/members.js';
+import { KeyLog, changeNotingKeys, isMapPatch, patchInPlace } from '../../../page/records/changed-keys.js';
+import { isRecord } from '../../../page/foundation/record-values.js';
 import { deriveRawKey, keyFromRaw } from '../../../page/sync/space-crypto.js';
 import { SyncProblem } from '../../../page/sync/sync-problems.js';
 
@@ -31,29 +35,45 @@ export function memoryFolder() {
   return folder;
 }
 
-// A device's records (raw: member → stored value): the members as repaired from storage, a revision per member, and an
-// all-or-nothing apply that a test can make refuse.
+// A device's records (raw: member → stored value): the members as repaired from storage, a
+// revision per member, the keys of a map its writes changed, and an all-or-nothing apply that a
+// test can make refuse. Like the records' writer, apply stores each member as text, and takes
+// fresh values as they are, others as read back from their text.
 export function memoryRecords(raw = {}) {
   // A copy of its own: devices made from one set of records must not share its objects, or a
   // change on one would show on the others without any sync.
   const state = repairRecords(structuredClone(raw));
   const revisions = new Map();
+  const keyLogs = new Map(MEMBERS.filter((member) => MEMBER_TABLE[member].kind === 'map').map((member) => [member, new KeyLog()]));
+  const bump = (member, keys = null) => {
+    revisions.set(member, records.revision(member) + 1);
+    keyLogs.get(member)?.note(records.revision(member), keys);
+  };
   const records = {
     state,
+    stored: new Map(),
     refuse: false,
     applied: [],
     values: (members = SYNCED_MEMBERS) => Object.fromEntries(members.map((member) => [member, state[member]])),
     revision: (member) => revisions.get(member) ?? 0,
+    changedKeys: (member, revision) => keyLogs.get(member)?.since(revision, records.revision(member)) ?? null,
     change(member, change) {
-      const next = change(state[member]);
-      if (next !== undefined) state[member] = next;
-      revisions.set(member, records.revision(member) + 1);
+      const { replacement, keys } = keyLogs.has(member) ? changeNotingKeys(state[member], change) : { replacement: change(state[member]), keys: null };
+      if (replacement !== undefined) state[member] = replacement;
+      bump(member, keys);
     },
-    apply(values, members) {
+    apply(values, members, { fresh = false } = {}) {
       if (records.refuse) throw new Error('存储空间不够');
       for (const member of members) {
-        state[member] = JSON.parse(JSON.stringify(values[member]));
-        revisions.set(member, records.revision(member) + 1);
+        if (isMapPatch(values[member])) {
+          if (!isRecord(state[member])) state[member] = {};
+          patchInPlace(state[member], values[member]);
+        }
+        const value = isMapPatch(values[member]) ? state[member] : values[member];
+        const text = JSON.stringify(value);
+        records.stored.set(member, text);
+        state[member] = fresh ? value : JSON.parse(text);
+        bump(member);
       }
       records.applied.push(members);
     },

@@ -97,11 +97,11 @@ std::optional<std::string> ipv6_literal(const std::string& host) {
   return "[" + std::string(text.data()) + "]";
 }
 
-}  // namespace
-
 bool is_loopback_host(std::string_view host) {
-  return host == "127.0.0.1" || host == "localhost" || host == "[::1]" || host == "::1";
+  return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
 }
+
+}  // namespace
 
 std::variant<DavAddress, std::string> DavAddress::check(std::string_view typed) {
   while (!typed.empty() && typed.front() == ' ') typed.remove_prefix(1);

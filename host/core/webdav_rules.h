@@ -12,10 +12,6 @@
 
 namespace qingribu {
 
-// A host as a normalised address names it (or as a parsed URI does, an IPv6 one unbracketed)
-// that is this computer itself.
-bool is_loopback_host(std::string_view host);
-
 // A checked and normalised space address: https (or http on loopback only), no user info, query
 // or fragment, lowercase scheme and host, no default port, dot segments resolved, every byte
 // outside the URI's path characters percent-encoded, ending in "/".

@@ -1,7 +1,6 @@
 #include "desktop_webdav.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -242,14 +241,10 @@ DesktopWebDav::DesktopWebDav(DesktopPreferences& preferences)
     : preferences_(preferences),
       session_(soup_session_new_with_options("timeout", kSocketSeconds, "user-agent", "qingribu",
                                              nullptr)),
-      loopback_session_(soup_session_new_with_options("timeout", kSocketSeconds, "user-agent",
-                                                      "qingribu", "proxy-resolver", nullptr,
-                                                      nullptr)) {
-  for (SoupSession* session : {session_, loopback_session_}) {
-    // The page's requests carry their own Basic header; content arrives exactly as stored.
-    soup_session_remove_feature_by_type(session, SOUP_TYPE_AUTH_MANAGER);
-    soup_session_remove_feature_by_type(session, SOUP_TYPE_CONTENT_DECODER);
-  }
+      request_seconds_(kRequestSeconds) {
+  // The page's requests carry their own Basic header; content arrives exactly as stored.
+  soup_session_remove_feature_by_type(session_, SOUP_TYPE_AUTH_MANAGER);
+  soup_session_remove_feature_by_type(session_, SOUP_TYPE_CONTENT_DECODER);
 }
 
 DesktopWebDav::~DesktopWebDav() {
@@ -258,7 +253,6 @@ DesktopWebDav::~DesktopWebDav() {
     g_cancellable_cancel(request->cancellable);
   }
   g_object_unref(session_);
-  g_object_unref(loopback_session_);
 }
 
 void DesktopWebDav::forget(Request* request) { in_flight_.erase(request); }
@@ -283,9 +277,7 @@ void DesktopWebDav::send(DavOutgoing outgoing, std::string authorization, Answer
   }
   auto* request = new Request();
   request->owner = this;
-  GUri* uri = soup_message_get_uri(message);
-  SoupSession* session = is_loopback_host(g_uri_get_host(uri)) ? loopback_session_ : session_;
-  request->session = SOUP_SESSION(g_object_ref(session));
+  request->session = SOUP_SESSION(g_object_ref(session_));
   request->message = message;
   request->answer_limit = outgoing.answer_limit;
   request->answer_body_kept = outgoing.answer_body_kept;
@@ -318,7 +310,7 @@ void DesktopWebDav::send(DavOutgoing outgoing, std::string authorization, Answer
   in_flight_.insert(request);
   request->limit_seconds = request_seconds_;
   request->limit_timer = g_timeout_add_seconds(request_seconds_, on_request_limit, request);
-  soup_session_send_async(session, message, G_PRIORITY_DEFAULT, request->cancellable, on_sent,
+  soup_session_send_async(session_, message, G_PRIORITY_DEFAULT, request->cancellable, on_sent,
                           request);
 }
 

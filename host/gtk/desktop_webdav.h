@@ -34,7 +34,6 @@ class DesktopWebDav final : public DavPlatform {
  private:
   DesktopPreferences& preferences_;
   SoupSession* session_;
-  SoupSession* loopback_session_;  // no proxy lookup: loopback is never reached through one
   std::set<Request*> in_flight_;
   guint request_seconds_;
 };

@@ -23,9 +23,9 @@ export function hostDavRequest(invoke) {
   };
 }
 
-export const WHOLE_REQUEST_MS = 60000;
+const WHOLE_REQUEST_MS = 60000;
 // Nothing received for this long while an answer comes in is a stall.
-export const STALL_MS = 20000;
+const STALL_MS = 20000;
 
 function basic(user, password) {
   const bytes = new TextEncoder().encode(`${user}:${password}`);

@@ -4,7 +4,7 @@
 // own fetch — which answers { status, etag, body } or throws a SyncProblem when no answer came;
 // the answer's status is told here, the same way for both.
 import { parseListing, targetOfTemporary } from './dav-listing.js';
-import { deviceIdOfName } from './space-names.js';
+import { deviceIdOfName, randomHexId } from './space-names.js';
 import { SyncProblem } from './sync-problems.js';
 
 export const MAX_FILE_BYTES = 64 * 1024 * 1024;
@@ -24,8 +24,6 @@ export function codeOfStatus(status, method) {
   if (status >= 500) return 'server-error';
   return 'io';
 }
-
-const hex8 = (random) => Array.from(random.getRandomValues(new Uint8Array(4)), (byte) => byte.toString(16).padStart(2, '0')).join('');
 
 // request({ method, name, destination?, body? }) → { status, etag, body: Uint8Array }; account:
 // { server() → { url, user } | null, setServer({ url, user, password }) → { url, user }, forget() }.
@@ -57,7 +55,7 @@ export function serverTransport(request, account, { doc = globalThis.document, w
     // A temporary left by an upload of this file that was cut off is removed afterwards.
     async writeOwn(name, bytes) {
       if (bytes.length > MAX_FILE_BYTES) throw new SyncProblem('too-large', name);
-      const temporary = `.${name}.up-${hex8(random)}`;
+      const temporary = `.${name}.up-${randomHexId(random).slice(0, 8)}`;
       await ask('PUT', temporary, { body: bytes });
       try {
         await ask('MOVE', temporary, { destination: name });
